@@ -1,0 +1,557 @@
+#include "engine/store/PreferenceStore.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <bit>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <random>
+
+#include "engine/Log.h"
+
+namespace fs = std::filesystem;
+using engine::Log;
+using engine::LogLevel;
+using engine::PreferenceStore;
+using engine::PrefType;
+using engine::PrefValue;
+
+namespace {
+
+// A fresh folder under the system temp folder, removed with everything in it.
+class TempDir {
+public:
+    TempDir() {
+        static std::atomic<int> counter{0};
+        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+        path_ = fs::temp_directory_path() /
+                ("forgeworks-prefs-" + std::to_string(getpid()) + "-" + std::to_string(stamp) + "-" +
+                 std::to_string(counter++));
+        fs::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+    fs::path file() const { return path_ / "prefs.sqlite3"; }
+
+private:
+    fs::path path_;
+};
+
+std::string ReadBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+uint32_t Bits(float f) { return std::bit_cast<uint32_t>(f); }
+
+std::unique_ptr<PreferenceStore> OpenClean(const fs::path& dir) {
+    std::string message;
+    auto store = PreferenceStore::OpenFile(dir, &message);
+    EXPECT_NE(store, nullptr) << message;
+    EXPECT_EQ(message, "");
+    return store;
+}
+
+// Files in `dir` whose name starts with prefs.sqlite3.damaged-, sorted; `companions` adds their -wal/-shm.
+std::vector<fs::path> DamagedFiles(const fs::path& dir, bool companions = false) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        const bool companion = name.ends_with("-wal") || name.ends_with("-shm");
+        if (name.starts_with("prefs.sqlite3.damaged-") && (companions || !companion)) found.push_back(entry.path());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Semantics shared by the file store and the in-memory store.
+
+enum class Backend { Memory, File };
+
+class PreferenceStoreSemanticsTest : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override {
+        store = GetParam() == Backend::Memory ? PreferenceStore::OpenMemory() : OpenClean(dir.path());
+        ASSERT_NE(store, nullptr);
+    }
+    TempDir dir;
+    std::unique_ptr<PreferenceStore> store;
+};
+
+TEST_P(PreferenceStoreSemanticsTest, ReadsOfAnotherTypeOrAMissingKeyGiveNothing) {
+    store->SetInt("coin", 42);
+    store->SetFloat("speed", 1.5f);
+    store->SetString("name", "Forge");
+    struct Case { const char* key; std::optional<PrefType> type; bool isInt, isFloat, isString; };
+    const Case cases[] = {
+        {"coin", PrefType::Int, true, false, false},
+        {"speed", PrefType::Float, false, true, false},
+        {"name", PrefType::String, false, false, true},
+        {"missing", std::nullopt, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(store->TypeOf(c.key), c.type);
+        EXPECT_EQ(store->HasKey(c.key), c.type.has_value());
+        EXPECT_EQ(store->GetInt(c.key).has_value(), c.isInt);
+        EXPECT_EQ(store->GetFloat(c.key).has_value(), c.isFloat);
+        EXPECT_EQ(store->GetString(c.key).has_value(), c.isString);
+    }
+    EXPECT_EQ(store->GetInt("coin"), 42);
+    EXPECT_EQ(store->GetFloat("speed"), 1.5f);
+    EXPECT_EQ(store->GetString("name"), "Forge");
+}
+
+TEST_P(PreferenceStoreSemanticsTest, WritingAnotherTypeReplacesTheValueAndItsType) {
+    store->SetInt("level", 3);
+    store->Commit();
+    store->SetString("level", "three");
+    EXPECT_EQ(store->TypeOf("level"), PrefType::String);
+    EXPECT_EQ(store->GetInt("level"), std::nullopt);
+    EXPECT_EQ(store->GetString("level"), "three");
+    store->SetFloat("level", 3.25f);
+    EXPECT_EQ(store->GetFloat("level"), 3.25f);
+    EXPECT_EQ(store->GetString("level"), std::nullopt);
+    EXPECT_EQ(store->Entries().size(), 1u);
+}
+
+TEST_P(PreferenceStoreSemanticsTest, PendingWritesCountUntilCommit) {
+    EXPECT_EQ(store->PendingWrites(), 0u);
+    store->SetInt("a", 1);
+    store->SetInt("b", 2);
+    store->SetInt("a", 3);
+    EXPECT_EQ(store->PendingWrites(), 3u);
+    store->Commit();
+    EXPECT_EQ(store->PendingWrites(), 0u);
+    // Writing what a key already holds is no write; the same bits of another type are.
+    store->SetInt("a", 3);
+    EXPECT_EQ(store->PendingWrites(), 0u);
+    store->SetFloat("a", 3.0f);
+    EXPECT_EQ(store->PendingWrites(), 1u);
+    store->SetFloat("z", 0.0f);
+    store->Commit();
+    store->SetFloat("z", -0.0f);
+    EXPECT_EQ(store->PendingWrites(), 1u);
+    store->Commit();
+    EXPECT_EQ(Bits(*store->GetFloat("z")), Bits(-0.0f));
+}
+
+TEST_P(PreferenceStoreSemanticsTest, EntriesAreSortedByKey) {
+    store->SetString("b", "2");
+    store->SetInt("c", 3);
+    store->SetFloat("a", 1.0f);
+    const auto entries = store->Entries();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0], (std::pair<std::string, PrefValue>{"a", 1.0f}));
+    EXPECT_EQ(entries[1], (std::pair<std::string, PrefValue>{"b", std::string("2")}));
+    EXPECT_EQ(entries[2], (std::pair<std::string, PrefValue>{"c", 3}));
+}
+
+TEST_P(PreferenceStoreSemanticsTest, DeleteAllRemovesEveryKey) {
+    store->SetInt("a", 1);
+    store->SetString("b", "x");
+    store->Commit();
+    store->DeleteAll();
+    EXPECT_EQ(store->PendingWrites(), 1u);
+    EXPECT_TRUE(store->Entries().empty());
+    EXPECT_FALSE(store->HasKey("a"));
+    store->SetInt("c", 7);  // a write after DeleteAll in the same frame survives it
+    store->Commit();
+    EXPECT_EQ(store->Entries().size(), 1u);
+    EXPECT_EQ(store->GetInt("c"), 7);
+}
+
+TEST_P(PreferenceStoreSemanticsTest, NaNIsRefusedAndThePreviousValueStays) {
+    store->SetFloat("ratio", 0.5f);
+    store->Commit();
+    const std::size_t errors = Log::Count(LogLevel::Error);
+    store->SetFloat("ratio", std::numeric_limits<float>::quiet_NaN());
+    store->SetFloat("fresh", std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(store->GetFloat("ratio"), 0.5f);
+    EXPECT_FALSE(store->HasKey("fresh"));
+    EXPECT_EQ(store->PendingWrites(), 0u);
+    EXPECT_EQ(Log::Count(LogLevel::Error), errors + 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(PreferenceStore, PreferenceStoreSemanticsTest, ::testing::Values(Backend::Memory, Backend::File),
+                         [](const auto& info) { return info.param == Backend::Memory ? "Memory" : "File"; });
+
+// ---------------------------------------------------------------------------------------------
+// The file store.
+
+TEST(PreferenceStoreTest, ReopenReadsBackEveryTypeExactly) {
+    TempDir dir;
+    const std::string nul("a\0b", 3);
+    const std::vector<std::pair<std::string, PrefValue>> values = {
+        {"int.max", std::numeric_limits<int32_t>::max()},
+        {"int.min", std::numeric_limits<int32_t>::min()},
+        {"int.zero", 0},
+        {"float.tenth", 0.1f},
+        {"float.negzero", -0.0f},
+        {"float.denormal", std::numeric_limits<float>::denorm_min()},
+        {"float.max", std::numeric_limits<float>::max()},
+        {"float.lowest", std::numeric_limits<float>::lowest()},
+        {"float.inf", std::numeric_limits<float>::infinity()},
+        {"float.-inf", -std::numeric_limits<float>::infinity()},
+        {"float.third", 1.0f / 3.0f},
+        {"string.empty", std::string()},
+        {"string.utf8", std::string("Кузница ⚒ 鍛冶")},
+        {"string.nul", nul},
+        {"string.long", std::string(100000, 'x')},
+        {"string.sql", std::string("'); DROP TABLE prefs; --")},
+        {"'); DROP TABLE prefs; --", 5},
+        {"", std::string("empty key")},
+        {std::string("k\0ey", 4), 9},
+    };
+    {
+        auto store = OpenClean(dir.path());
+        for (const auto& [key, value] : values) {
+            if (const auto* i = std::get_if<int32_t>(&value)) store->SetInt(key, *i);
+            else if (const auto* f = std::get_if<float>(&value)) store->SetFloat(key, *f);
+            else store->SetString(key, std::get<std::string>(value));
+        }
+        store->Commit();
+    }
+    auto store = OpenClean(dir.path());
+    ASSERT_EQ(store->Entries().size(), values.size());
+    for (const auto& [key, value] : values) {
+        SCOPED_TRACE(key);
+        ASSERT_EQ(store->TypeOf(key), static_cast<PrefType>(value.index()));
+        if (const auto* i = std::get_if<int32_t>(&value)) EXPECT_EQ(store->GetInt(key), *i);
+        else if (const auto* f = std::get_if<float>(&value)) EXPECT_EQ(Bits(*store->GetFloat(key)), Bits(*f));
+        else EXPECT_EQ(store->GetString(key), std::get<std::string>(value));
+    }
+}
+
+TEST(PreferenceStoreTest, DestructionCommitsTheOpenFrame) {
+    TempDir dir;
+    OpenClean(dir.path())->SetInt("coin", 12);
+    EXPECT_EQ(OpenClean(dir.path())->GetInt("coin"), 12);
+}
+
+TEST(PreferenceStoreTest, AFrameLandsOnlyAtCommitAndAllTogether) {
+    TempDir dir;
+    auto game = OpenClean(dir.path());
+    game->SetInt("coin", 100);
+    game->SetInt("level", 2);
+    EXPECT_TRUE(OpenClean(dir.path())->Entries().empty());  // another reader sees the frame only once committed
+    game->Commit();
+    {
+        auto reader = OpenClean(dir.path());
+        EXPECT_EQ(reader->GetInt("coin"), 100);
+        EXPECT_EQ(reader->GetInt("level"), 2);
+    }
+    game->DeleteAll();
+    game->SetInt("level", 1);
+    EXPECT_EQ(OpenClean(dir.path())->Entries().size(), 2u);
+    game->Commit();
+    const auto entries = OpenClean(dir.path())->Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0], (std::pair<std::string, PrefValue>{"level", 1}));
+}
+
+TEST(PreferenceStoreTest, AFrameWithNoWriteChangesNoFile) {
+    TempDir dir;
+    auto store = OpenClean(dir.path());
+    store->SetInt("coin", 1);
+    store->Commit();
+    auto snapshot = [&] {
+        std::vector<std::pair<std::string, std::string>> files;
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            files.emplace_back(entry.path().filename().string(), ReadBytes(entry.path()));
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    const auto before = snapshot();
+    ASSERT_FALSE(before.empty());
+    for (int frame = 0; frame < 10; ++frame) {
+        EXPECT_EQ(store->GetInt("coin"), 1);
+        store->SetInt("coin", 1);  // the value it already holds
+        EXPECT_EQ(store->PendingWrites(), 0u);
+        store->Commit();
+    }
+    EXPECT_TRUE(snapshot() == before);
+    store->SetInt("coin", 2);
+    store->Commit();
+    EXPECT_FALSE(snapshot() == before);  // the comparison does see a real commit
+}
+
+TEST(PreferenceStoreTest, ACommitRefusedByTheDatabaseIsRetriedFromMemory) {
+    TempDir dir;
+    auto game = OpenClean(dir.path());
+    auto other = OpenClean(dir.path());
+    other->SetInt("other", 1);  // holds the write lock for its frame
+    game->SetInt("coin", 5);
+    game->SetInt("gold", 6);
+    EXPECT_TRUE(Log::Contains(LogLevel::Error, "could not save"));
+    EXPECT_EQ(game->GetInt("coin"), 5);
+    game->Commit();  // still locked: the writes stay pending
+    EXPECT_EQ(game->PendingWrites(), 2u);
+    other->Commit();
+    other.reset();
+    for (int frame = 0; frame < 8 && game->PendingWrites() > 0; ++frame) game->Commit();
+    EXPECT_EQ(game->PendingWrites(), 0u);
+    EXPECT_TRUE(Log::Contains(LogLevel::Info, "is saving again"));
+    EXPECT_EQ(OpenClean(dir.path())->GetInt("gold"), 6);
+
+    // Refused again, then closed while the retry is still waiting: closing saves it.
+    other = OpenClean(dir.path());
+    other->SetInt("other", 2);
+    game->SetInt("gold", 7);
+    other.reset();
+    EXPECT_EQ(game->PendingWrites(), 1u);
+    const std::size_t errors = Log::Count(LogLevel::Error);
+    game.reset();
+    EXPECT_EQ(Log::Count(LogLevel::Error), errors);
+    auto reopened = OpenClean(dir.path());
+    EXPECT_EQ(reopened->GetInt("coin"), 5);
+    EXPECT_EQ(reopened->GetInt("gold"), 7);
+}
+
+TEST(PreferenceStoreTest, AnEmptyFileIsANewStoreNotDamage) {
+    TempDir dir;
+    WriteBytes(dir.file(), "");
+    auto store = OpenClean(dir.path());
+    EXPECT_TRUE(store->Entries().empty());
+    store->SetInt("a", 1);
+    store.reset();
+    EXPECT_EQ(OpenClean(dir.path())->GetInt("a"), 1);
+    EXPECT_TRUE(DamagedFiles(dir.path()).empty());
+}
+
+TEST(PreferenceStoreTest, OpenFileCreatesTheFolder) {
+    TempDir dir;
+    const fs::path nested = dir.path() / "save" / "slot";
+    OpenClean(nested)->SetString("k", "v");
+    EXPECT_TRUE(fs::exists(nested / "prefs.sqlite3"));
+}
+
+TEST(PreferenceStoreTest, AFolderThatCannotBeMadeGivesNoStoreAndSaysWhy) {
+    TempDir dir;
+    WriteBytes(dir.path() / "plain-file", "x");
+    std::string message;
+    EXPECT_EQ(PreferenceStore::OpenFile(dir.path() / "plain-file" / "save", &message), nullptr);
+    EXPECT_NE(message.find("plain-file"), std::string::npos) << message;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Damaged databases: moved aside, reported, replaced by an empty store.
+
+constexpr const char* kMarkerKey = "zz-marker-key";
+constexpr const char* kMarkerValue = "marker-value";
+
+// Replaces the one occurrence of `from` in `bytes` by `to` (same length).
+void Patch(std::string& bytes, const std::string& from, const std::string& to) {
+    ASSERT_EQ(from.size(), to.size());
+    const auto at = bytes.find(from);
+    ASSERT_NE(at, std::string::npos) << "pattern not in the file";
+    ASSERT_EQ(bytes.find(from, at + 1), std::string::npos) << "pattern twice in the file";
+    bytes.replace(at, from.size(), to);
+}
+
+// The table row is key, type byte, value; the primary-key index keeps the key followed by a row id.
+std::string MarkerRow(char typeByte) { return std::string(kMarkerKey) + typeByte + kMarkerValue; }
+
+struct DamageCase {
+    const char* name;
+    void (*damage)(std::string& bytes);
+    const char* problem;  // words the report must carry
+};
+
+void PrintTo(const DamageCase& c, std::ostream* out) { *out << c.name; }
+
+const DamageCase kDamageCases[] = {
+    {"Garbage",
+     [](std::string& bytes) {
+         std::mt19937 random(7);
+         for (char& c : bytes) c = static_cast<char>(random());
+     },
+     "not a database"},
+    {"IndexOutOfStepWithTable",
+     [](std::string& bytes) {
+         const std::string row = MarkerRow('\x02');
+         const auto tableAt = bytes.find(row);
+         ASSERT_NE(tableAt, std::string::npos);
+         auto at = bytes.find(kMarkerKey);
+         if (at == tableAt) at = bytes.find(kMarkerKey, at + 1);
+         ASSERT_NE(at, std::string::npos);
+         bytes[at + 3] = 'q';  // the index entry now names a key no row has
+     },
+     "integrity check"},
+    {"WrongShape", [](std::string& bytes) { Patch(bytes, "type INTEGER, value)", "type INTEGER, worth)"); },
+     "wrong shape"},
+    {"UnknownType", [](std::string& bytes) { Patch(bytes, MarkerRow('\x02'), MarkerRow('\x07')); }, "unknown type 7"},
+    {"IntHoldingText", [](std::string& bytes) { Patch(bytes, MarkerRow('\x02'), MarkerRow('\x00')); },
+     "not a 32-bit integer"},
+    {"FloatHoldingText", [](std::string& bytes) { Patch(bytes, MarkerRow('\x02'), MarkerRow('\x01')); },
+     "not a float"},
+};
+
+class PreferenceStoreDamageTest : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(PreferenceStoreDamageTest, IsMovedAsideReportedAndReplacedByAnEmptyStore) {
+    TempDir dir;
+    {
+        auto store = OpenClean(dir.path());
+        store->SetInt("coin", 250);
+        store->SetString(kMarkerKey, kMarkerValue);
+    }
+    ASSERT_FALSE(fs::exists(dir.path() / "prefs.sqlite3-wal"));  // closing folded the WAL in
+    std::string bytes = ReadBytes(dir.file());
+    GetParam().damage(bytes);
+    if (HasFatalFailure()) return;
+    WriteBytes(dir.file(), bytes);
+
+    std::string message;
+    auto store = PreferenceStore::OpenFile(dir.path(), &message);
+    ASSERT_NE(store, nullptr) << message;
+    EXPECT_TRUE(store->Entries().empty());
+    const auto damaged = DamagedFiles(dir.path());
+    ASSERT_EQ(damaged.size(), 1u);
+    EXPECT_TRUE(ReadBytes(damaged[0]) == bytes);  // moved, not rewritten
+    EXPECT_NE(message.find(dir.file().string() + " is damaged"), std::string::npos) << message;
+    EXPECT_NE(message.find(damaged[0].string()), std::string::npos) << message;
+    EXPECT_NE(message.find(GetParam().problem), std::string::npos) << message;
+    EXPECT_TRUE(Log::Contains(LogLevel::Error, message));
+
+    // The fresh store is a sound one that keeps what it is given.
+    store->SetInt("coin", 1);
+    store.reset();
+    EXPECT_EQ(OpenClean(dir.path())->GetInt("coin"), 1);
+    EXPECT_EQ(DamagedFiles(dir.path()).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(PreferenceStore, PreferenceStoreDamageTest, ::testing::ValuesIn(kDamageCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PreferenceStoreTest, DamageMovesTheWalAndShmAlongAndNeverReusesAName) {
+    TempDir dir;
+    const std::string garbage(4096, '\x5a');
+    WriteBytes(dir.file(), garbage);
+    WriteBytes(dir.path() / "prefs.sqlite3-wal", "wal bytes");
+    WriteBytes(dir.path() / "prefs.sqlite3-shm", "shm bytes");
+    std::string first;
+    ASSERT_NE(PreferenceStore::OpenFile(dir.path(), &first), nullptr);
+    const auto aside = DamagedFiles(dir.path(), true);
+    ASSERT_EQ(aside.size(), 3u);
+    EXPECT_TRUE(ReadBytes(aside[0]) == garbage);
+    EXPECT_EQ(aside[1].string(), aside[0].string() + "-shm");  // SQLite rebuilds this index, so no content check
+    EXPECT_EQ(aside[2].string(), aside[0].string() + "-wal");
+    EXPECT_EQ(ReadBytes(aside[2]), "wal bytes");
+
+    // Damaged again within the same second: a second name, the first copy untouched.
+    WriteBytes(dir.file(), garbage);
+    std::string second;
+    ASSERT_NE(PreferenceStore::OpenFile(dir.path(), &second), nullptr);
+    EXPECT_EQ(DamagedFiles(dir.path()).size(), 2u);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(ReadBytes(aside[0]) == garbage);
+}
+
+// ---------------------------------------------------------------------------------------------
+// A process killed at any moment loses at most the frame it was in.
+
+// The child: writes frame after frame and reports each committed one on `report`.
+[[noreturn]] void WriteFramesUntilKilled(const fs::path& dir, int report, int32_t first) {
+    auto store = PreferenceStore::OpenFile(dir);
+    if (!store) _exit(3);
+    for (int32_t frame = first;; ++frame) {
+        store->SetInt("pair_a", frame);
+        for (int i = 0; i < 32; ++i) store->SetString("filler" + std::to_string(i), std::to_string(frame));
+        store->SetInt("frame", frame);
+        store->SetInt("pair_b", frame);
+        store->Commit();
+        if (write(report, &frame, sizeof frame) != sizeof frame) _exit(4);
+    }
+}
+
+TEST(PreferenceStoreTest, AKilledProcessLosesAtMostTheCurrentFrame) {
+    TempDir dir;
+    int32_t committed = 0;
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(fds[0]);
+            WriteFramesUntilKilled(dir.path(), fds[1], committed + 1);
+        }
+        close(fds[1]);
+        const int32_t target = committed + 25 + 40 * round;
+        int32_t reported = committed, frame = 0;
+        bool killed = false;
+        while (read(fds[0], &frame, sizeof frame) == sizeof frame) {
+            reported = frame;
+            if (!killed && frame >= target) {
+                kill(child, SIGKILL);
+                killed = true;
+            }
+        }
+        close(fds[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child status " << status;
+        ASSERT_GE(reported, target);
+
+        auto store = OpenClean(dir.path());
+        ASSERT_NE(store, nullptr);
+        const auto last = store->GetInt("frame");
+        ASSERT_TRUE(last.has_value());
+        EXPECT_GE(*last, reported);
+        EXPECT_LE(*last, reported + 1);  // at most the frame it was committing when killed
+        EXPECT_EQ(store->GetInt("pair_a"), last);
+        EXPECT_EQ(store->GetInt("pair_b"), last);
+        for (int i = 0; i < 32; ++i) EXPECT_EQ(store->GetString("filler" + std::to_string(i)), std::to_string(*last));
+        committed = *last;
+    }
+    EXPECT_TRUE(DamagedFiles(dir.path()).empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The current store.
+
+class PreferenceStoreCurrentTest : public ::testing::Test {
+protected:
+    void TearDown() override { PreferenceStore::ResetCurrent(); }
+};
+
+TEST_F(PreferenceStoreCurrentTest, StartsAsAnEmptyInMemoryStore) {
+    PreferenceStore::ResetCurrent();
+    EXPECT_TRUE(PreferenceStore::Current().Entries().empty());
+    EXPECT_TRUE(PreferenceStore::Current().File().empty());
+    PreferenceStore::Current().SetInt("coin", 3);
+    EXPECT_EQ(PreferenceStore::Current().GetInt("coin"), 3);
+    PreferenceStore::ResetCurrent();
+    EXPECT_FALSE(PreferenceStore::Current().HasKey("coin"));
+}
+
+TEST_F(PreferenceStoreCurrentTest, UseCommitsAndReplacesThePreviousStore) {
+    TempDir dir;
+    PreferenceStore::Use(OpenClean(dir.path()));
+    EXPECT_EQ(PreferenceStore::Current().File(), dir.file());
+    PreferenceStore::Current().SetInt("coin", 9);
+    PreferenceStore::Use(PreferenceStore::OpenMemory());
+    EXPECT_FALSE(PreferenceStore::Current().HasKey("coin"));
+    EXPECT_EQ(OpenClean(dir.path())->GetInt("coin"), 9);
+}
+
+}  // namespace

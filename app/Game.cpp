@@ -1,0 +1,41 @@
+#include "app/Game.h"
+
+#include <iostream>
+
+#include "engine/Engine.h"
+#include "engine/Input.h"
+#include "engine/Random.h"
+#include "engine/Resources.h"
+#include "engine/Scene.h"
+#include "engine/analytics/Analytics.h"
+#include "engine/store/PreferenceStore.h"
+#include "framework/Launch.h"
+
+bool Game::Boot(const Options& options, std::string& error) {
+    std::string message;
+    auto store = engine::PreferenceStore::OpenFile(options.saveDir, &message);
+    if (!store) {
+        error = "cannot open the save folder " + options.saveDir.string() + ": " + message;
+        return false;
+    }
+    if (!message.empty()) std::cerr << "forgeworks: " << message << '\n';
+    engine::PreferenceStore::Use(std::move(store));
+    engine::Analytics::SetOutputFile(options.saveDir / "analytics.jsonl");
+    engine::Resources::SetRoot(options.assetsDir);
+    engine::Random::Seed(options.seed);
+    engine::Input::SetScreenSize({static_cast<float>(options.screenWidth), static_cast<float>(options.screenHeight)});
+
+    engine::GameObject* launch = engine::Scene::Current().CreateObject("Launch");
+    launch->AddComponent<Launch>();
+    // The first frame starts Launch, which loads the tables and builds the game.
+    Step(1.0f / static_cast<float>(options.fps));
+    if (Launch::Instance().startFailed()) {
+        error = Launch::Instance().startError();
+        return false;
+    }
+    return true;
+}
+
+void Game::Step(float dt) { engine::Engine::Step(dt); }
+
+void Game::Shutdown() { engine::PreferenceStore::Current().Commit(); }

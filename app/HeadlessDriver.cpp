@@ -1,0 +1,170 @@
+#include "app/HeadlessDriver.h"
+
+#include <cmath>
+#include <istream>
+#include <ostream>
+#include <sstream>
+#include <vector>
+
+#include "app/Game.h"
+#include "app/Numbers.h"
+#include "app/StateJson.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/store/PreferenceStore.h"
+
+namespace {
+
+std::vector<std::string> Words(const std::string& line) {
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    std::string w;
+    while (in >> w) words.push_back(w);
+    return words;
+}
+
+std::string StripComment(const std::string& line) {
+    std::size_t hash = line.find('#');
+    std::string s = hash == std::string::npos ? line : line.substr(0, hash);
+    while (!s.empty() && (s.back() == '\r' || s.back() == ' ' || s.back() == '\t')) s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+void HeadlessDriver::StepFrames(long long frames) {
+    for (long long i = 0; i < frames; ++i) Game::Step(frameTime());
+}
+
+bool HeadlessDriver::Execute(const std::string& rawLine, std::ostream& out, std::string& error) {
+    std::vector<std::string> w = Words(StripComment(rawLine));
+    if (w.empty()) return true;
+    const std::string& cmd = w[0];
+    auto arity = [&](std::size_t n, const char* usage) {
+        if (w.size() == n + 1) return true;
+        error = cmd + ": expected " + usage;
+        return false;
+    };
+    if (cmd == "run") {
+        if (!arity(1, "run SECONDS")) return false;
+        auto s = ParseDouble(w[1]);
+        if (!s || *s < 0 || !std::isfinite(*s)) {
+            error = "run: bad number of seconds: " + w[1];
+            return false;
+        }
+        StepFrames(std::llround(*s * options_.fps));
+        return true;
+    }
+    if (cmd == "frames") {
+        if (!arity(1, "frames N")) return false;
+        auto n = ParseInt(w[1]);
+        if (!n || *n < 0) {
+            error = "frames: bad number of frames: " + w[1];
+            return false;
+        }
+        StepFrames(*n);
+        return true;
+    }
+    if (cmd == "state") {
+        if (!arity(0, "no argument")) return false;
+        out << BuildStateJson().dump() << '\n';
+        return true;
+    }
+    if (cmd == "prefs") {
+        if (!arity(0, "no argument")) return false;
+        out << BuildPrefsJson().dump() << '\n';
+        return true;
+    }
+    if (cmd == "log") {
+        if (!arity(0, "no argument")) return false;
+        for (const engine::LogLine& l : engine::Log::TakeNew())
+            out << '[' << engine::LogLevelName(l.level) << "] " << l.text << '\n';
+        return true;
+    }
+    if (cmd == "inspect") {
+        if (!arity(1, "inspect PATH")) return false;
+        engine::GameObject* o = engine::Scene::Current().FindPath(w[1]);
+        if (!o) {
+            error = "inspect: no object at " + w[1];
+            return false;
+        }
+        out << InspectJson(*o).dump() << '\n';
+        return true;
+    }
+    if (cmd == "key") {
+        if (!arity(1, "key NAME (for example key A)")) return false;
+        engine::KeyCode k = engine::KeyFromName(w[1]);
+        if (k == engine::KeyCode::None) {
+            error = "key: unknown key " + w[1];
+            return false;
+        }
+        // Pressed and released within one frame: it counts as "went down this frame".
+        engine::Input::QueueKey(k, true);
+        engine::Input::QueueKey(k, false);
+        StepFrames(1);
+        return true;
+    }
+    if (cmd == "pointer") {
+        if (!arity(3, "pointer down|move|up X Y")) return false;
+        auto x = ParseDouble(w[2]), y = ParseDouble(w[3]);
+        if (!x || !y) {
+            error = "pointer: bad coordinates " + w[2] + " " + w[3];
+            return false;
+        }
+        engine::Input::PointerAction a;
+        if (w[1] == "down") a = engine::Input::PointerAction::Down;
+        else if (w[1] == "move") a = engine::Input::PointerAction::Move;
+        else if (w[1] == "up") a = engine::Input::PointerAction::Up;
+        else {
+            error = "pointer: expected down, move or up, got " + w[1];
+            return false;
+        }
+        engine::Input::QueuePointer(a, {static_cast<float>(*x), static_cast<float>(*y)});
+        StepFrames(1);
+        return true;
+    }
+    if (cmd == "touch") {
+        if (!arity(4, "touch down|move|up ID X Y")) return false;
+        auto id = ParseInt(w[2]);
+        auto x = ParseDouble(w[3]), y = ParseDouble(w[4]);
+        if (!id || !x || !y) {
+            error = "touch: bad finger or coordinates";
+            return false;
+        }
+        engine::TouchPhase p;
+        if (w[1] == "down") p = engine::TouchPhase::Began;
+        else if (w[1] == "move") p = engine::TouchPhase::Moved;
+        else if (w[1] == "up") p = engine::TouchPhase::Ended;
+        else {
+            error = "touch: expected down, move or up, got " + w[1];
+            return false;
+        }
+        engine::Input::QueueTouch(static_cast<int>(*id), p, {static_cast<float>(*x), static_cast<float>(*y)});
+        StepFrames(1);
+        return true;
+    }
+    if (cmd == "quit") {
+        if (!arity(0, "no argument")) return false;
+        quit_ = true;
+        return true;
+    }
+    error = "unknown command: " + cmd;
+    return false;
+}
+
+int HeadlessDriver::Run(std::istream& in, std::ostream& out, std::ostream& err) {
+    std::string line;
+    int lineNo = 0;
+    while (!quit_ && std::getline(in, line)) {
+        ++lineNo;
+        std::string error;
+        if (!Execute(line, out, error)) {
+            out.flush();
+            err << "forgeworks: line " << lineNo << ": " << error << '\n';
+            return 2;
+        }
+        out.flush();
+    }
+    return 0;
+}

@@ -1,0 +1,28 @@
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+
+// Command-line options of the forgeworks program.
+struct Options {
+    bool headless = false;
+    bool help = false;
+    bool dev = false;
+    std::optional<std::string> script;  // file path, or "-" for standard input
+    int fps = 60;
+    std::filesystem::path saveDir;
+    std::filesystem::path assetsDir;
+    uint64_t seed = 1;
+    bool seedGiven = false;
+    int screenWidth = 540;
+    int screenHeight = 960;
+    std::optional<double> autoplaySeconds;
+    std::optional<std::string> screenshot;
+    double screenshotAfter = 0;
+};
+
+// Parses argv; on a bad option returns nullopt and sets `error` to one line naming it.
+std::optional<Options> ParseOptions(int argc, char** argv, std::string& error);
+std::string UsageText();
+std::filesystem::path DefaultSaveDir();
+std::filesystem::path DefaultAssetsDir(const char* argv0);

@@ -1,0 +1,38 @@
+#include "app/StateJson.h"
+
+#include "engine/Enum.h"
+#include "engine/GameObject.h"
+#include "engine/Time.h"
+#include "engine/store/PreferenceStore.h"
+#include "framework/GameStateMgr.h"
+
+namespace {
+nlohmann::json Vec(engine::Vec3 v) { return nlohmann::json::array({v.x, v.y, v.z}); }
+}  // namespace
+
+nlohmann::json BuildStateJson() {
+    nlohmann::json s;
+    s["time"] = engine::Time::time();
+    s["frame"] = engine::Time::frameCount();
+    s["gameState"] = engine::EnumName(GameStateMgr::Instance().curState);
+    return s;
+}
+
+nlohmann::json BuildPrefsJson() {
+    nlohmann::json p = nlohmann::json::object();
+    for (const auto& [key, value] : engine::PreferenceStore::Current().Entries())
+        std::visit([&, k = key](const auto& v) { p[k] = v; }, value);
+    return p;
+}
+
+nlohmann::json InspectJson(const engine::GameObject& o) {
+    nlohmann::json j;
+    j["name"] = o.name();
+    j["activeSelf"] = o.activeSelf();
+    j["activeInHierarchy"] = o.activeInHierarchy();
+    j["tag"] = o.tag();
+    j["layer"] = o.layer();
+    j["position"] = Vec(o.transform()->position());
+    j["localPosition"] = Vec(o.transform()->localPosition());
+    return j;
+}

@@ -1,0 +1,177 @@
+#include "engine/GameObject.h"
+
+#include <algorithm>
+
+#include "engine/Scene.h"
+
+namespace engine {
+
+Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
+
+void Behaviour::SetEnabled(bool value) {
+    if (enabled_ == value) return;
+    bool wasLive = isActiveAndEnabled();
+    enabled_ = value;
+    bool live = isActiveAndEnabled();
+    if (live && !wasLive) OnEnable();
+    if (!live && wasLive) OnDisable();
+}
+
+bool Behaviour::isActiveAndEnabled() const {
+    return enabled_ && gameObject() && gameObject()->activeInHierarchy();
+}
+
+void Behaviour::OnActiveChanged(bool activeInHierarchy) {
+    if (!enabled_) return;
+    if (activeInHierarchy) OnEnable();
+    else OnDisable();
+}
+
+GameObject::GameObject(Scene& scene, std::string name)
+    : scene_(scene), name_(std::move(name)), transform_(this) {}
+
+GameObject::~GameObject() = default;
+
+void GameObject::Attach(std::unique_ptr<Component> component) {
+    Component* raw = component.get();
+    raw->gameObject_ = this;
+    components_.push_back(std::move(component));
+    if (auto* b = dynamic_cast<Behaviour*>(raw)) scene_.RegisterBehaviour(b);
+    if (scene_.batching()) scene_.QueueAwake(raw);
+    else raw->Awake();
+}
+
+void GameObject::SetActive(bool value) {
+    if (activeSelf_ == value) return;
+    activeSelf_ = value;
+    RefreshActive();
+}
+
+void GameObject::RefreshActive() {
+    Transform* p = transform_.parent_;
+    bool now = activeSelf_ && (!p || p->gameObject()->activeInHierarchy_);
+    if (now == activeInHierarchy_) return;
+    activeInHierarchy_ = now;
+    for (auto& c : components_) c->OnActiveChanged(now);
+    for (Transform* child : transform_.children_) child->gameObject()->RefreshActive();
+}
+
+// ---- Transform ----
+
+void Transform::DetachFromParent() {
+    if (!parent_) return;
+    auto& siblings = parent_->children_;
+    siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+    parent_ = nullptr;
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    if (parent == parent_) return;
+    if (parent && (parent == this || parent->IsChildOf(this))) return;  // would make a cycle
+    Vec3 worldPos = position();
+    Quat worldRot = rotation();
+    Vec3 worldScale = lossyScale();
+    Scene& scene = gameObject_->scene();
+    if (parent_) DetachFromParent();
+    else scene.RemoveRoot(this);
+    parent_ = parent;
+    if (parent) parent->children_.push_back(this);
+    else scene.AddRoot(this);
+    if (worldPositionStays) {
+        SetPosition(worldPos);
+        SetRotation(worldRot);
+        Vec3 ps = parent ? parent->lossyScale() : Vec3::One();
+        auto div = [](float a, float b) { return std::fabs(b) > 1e-9f ? a / b : a; };
+        localScale_ = {div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)};
+    }
+    gameObject_->RefreshActive();
+}
+
+Transform* Transform::GetChild(int index) const {
+    if (index < 0 || index >= childCount()) return nullptr;
+    return children_[static_cast<std::size_t>(index)];
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* t = this;
+    while (!path.empty()) {
+        std::size_t slash = path.find('/');
+        std::string_view name = path.substr(0, slash);
+        const Transform* next = nullptr;
+        for (Transform* c : t->children_)
+            if (c->gameObject_->name() == name && !c->gameObject_->destroyed()) {
+                next = c;
+                break;
+            }
+        if (!next) return nullptr;
+        t = next;
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return const_cast<Transform*>(t);
+}
+
+int Transform::GetSiblingIndex() const {
+    const auto& list = parent_ ? parent_->children_ : gameObject_->scene().roots();
+    auto it = std::find(list.begin(), list.end(), this);
+    return it == list.end() ? 0 : static_cast<int>(it - list.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+    auto& list = parent_ ? parent_->children_ : gameObject_->scene().MutableRoots();
+    auto it = std::find(list.begin(), list.end(), this);
+    if (it == list.end()) return;
+    list.erase(it);
+    index = std::clamp(index, 0, static_cast<int>(list.size()));
+    list.insert(list.begin() + index, this);
+}
+
+void Transform::SetAsLastSibling() {
+    const auto& list = parent_ ? parent_->children_ : gameObject_->scene().roots();
+    SetSiblingIndex(static_cast<int>(list.size()));
+}
+
+bool Transform::IsChildOf(const Transform* other) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == other) return true;
+    return false;
+}
+
+std::string Transform::Path() const {
+    std::string path = gameObject_->name();
+    for (const Transform* t = parent_; t; t = t->parent_) path = t->gameObject_->name() + "/" + path;
+    return path;
+}
+
+Vec3 Transform::TransformPoint(Vec3 local) const {
+    Vec3 p = localPosition_ + localRotation_.Rotate(engine::Scale(localScale_, local));
+    return parent_ ? parent_->TransformPoint(p) : p;
+}
+
+Vec3 Transform::InverseTransformPoint(Vec3 world) const {
+    Vec3 p = parent_ ? parent_->InverseTransformPoint(world) : world;
+    p = localRotation_.Inverse().Rotate(p - localPosition_);
+    auto div = [](float a, float b) { return std::fabs(b) > 1e-9f ? a / b : 0.0f; };
+    return {div(p.x, localScale_.x), div(p.y, localScale_.y), div(p.z, localScale_.z)};
+}
+
+Vec3 Transform::position() const {
+    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+}
+
+void Transform::SetPosition(Vec3 world) {
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+}
+
+Quat Transform::rotation() const {
+    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+}
+
+void Transform::SetRotation(Quat world) {
+    SetLocalRotation(parent_ ? parent_->rotation().Inverse() * world : world);
+}
+
+Vec3 Transform::lossyScale() const {
+    return parent_ ? engine::Scale(parent_->lossyScale(), localScale_) : localScale_;
+}
+
+}  // namespace engine

@@ -1,0 +1,72 @@
+#include "engine/Math.h"
+
+namespace engine {
+
+Vec3 Slerp(Vec3 a, Vec3 b, float t) {
+    t = Clamp01(t);
+    float la = a.Length(), lb = b.Length();
+    if (la < 1e-6f || lb < 1e-6f) return LerpUnclamped(a, b, t);
+    Vec3 na = a / la, nb = b / lb;
+    float d = std::clamp(Dot(na, nb), -1.0f, 1.0f);
+    float theta = std::acos(d);
+    float len = la + (lb - la) * t;
+    if (theta < 1e-4f) return LerpUnclamped(na, nb, t).Normalized() * len;
+    Vec3 dir;
+    if (kPi - theta < 1e-4f) {
+        // Opposite directions: turn about any axis perpendicular to a.
+        Vec3 axis = Cross(na, std::fabs(na.x) < 0.9f ? Vec3{1, 0, 0} : Vec3{0, 1, 0}).Normalized();
+        dir = Quat::AngleAxis(theta * t * kRad2Deg, axis).Rotate(na);
+    } else {
+        float s = std::sin(theta);
+        dir = na * (std::sin((1 - t) * theta) / s) + nb * (std::sin(t * theta) / s);
+    }
+    return dir * len;
+}
+
+Quat Quat::AngleAxis(float degrees, Vec3 axis) {
+    axis = axis.Normalized();
+    float h = degrees * kDeg2Rad * 0.5f;
+    float s = std::sin(h);
+    return {axis.x * s, axis.y * s, axis.z * s, std::cos(h)};
+}
+
+Quat Quat::FromEuler(Vec3 e) {
+    Quat qx = AngleAxis(e.x, {1, 0, 0});
+    Quat qy = AngleAxis(e.y, {0, 1, 0});
+    Quat qz = AngleAxis(e.z, {0, 0, 1});
+    return qy * qx * qz;
+}
+
+Quat Quat::operator*(const Quat& o) const {
+    return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
+            w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
+}
+
+Vec3 Quat::Rotate(Vec3 v) const {
+    Vec3 u{x, y, z};
+    Vec3 t = Cross(u, v) * 2.0f;
+    return v + t * w + Cross(u, t);
+}
+
+Vec3 Quat::ToEuler() const {
+    // Inverse of FromEuler (y * x * z order).
+    float sinX = 2.0f * (w * x - y * z);
+    sinX = std::clamp(sinX, -1.0f, 1.0f);
+    float ex = std::asin(sinX);
+    float ey, ez;
+    if (std::fabs(sinX) < 0.9999f) {
+        ey = std::atan2(2.0f * (x * z + w * y), 1.0f - 2.0f * (x * x + y * y));
+        ez = std::atan2(2.0f * (x * y + w * z), 1.0f - 2.0f * (x * x + z * z));
+    } else {
+        ey = std::atan2(-2.0f * (x * z - w * y), 1.0f - 2.0f * (y * y + z * z));
+        ez = 0;
+    }
+    auto wrap = [](float deg) {
+        deg = std::fmod(deg, 360.0f);
+        if (deg < 0) deg += 360.0f;
+        return deg;
+    };
+    return {wrap(ex * kRad2Deg), wrap(ey * kRad2Deg), wrap(ez * kRad2Deg)};
+}
+
+}  // namespace engine

@@ -1,0 +1,203 @@
+#include "engine/Routine.h"
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+#include "engine/Log.h"
+#include "engine/Time.h"
+
+namespace engine {
+
+Routine::WaitAwaiter Routine::promise_type::await_transform(WaitForSeconds w) {
+    wait = Wait::Scaled;
+    until = Time::time() + w.seconds;
+    frame = Time::frameCount();
+    return {false};
+}
+
+Routine::WaitAwaiter Routine::promise_type::await_transform(WaitForSecondsRealtime w) {
+    wait = Wait::Realtime;
+    until = Time::unscaledTime() + w.seconds;
+    frame = Time::frameCount();
+    return {false};
+}
+
+Routine::WaitAwaiter Routine::promise_type::await_transform(NextFrame) {
+    wait = Wait::Frame;
+    frame = Time::frameCount();
+    return {false};
+}
+
+Routine::ChildAwaiter Routine::promise_type::await_transform(Routine&& child) {
+    Handle h = child.Release();
+    if (h) {
+        h.resume();  // a child runs at once up to its first wait, like a started routine
+        if (h.promise().error) {
+            std::exception_ptr e = h.promise().error;
+            h.destroy();
+            std::rethrow_exception(e);
+        }
+    }
+    return {h};
+}
+
+bool Routine::ChildAwaiter::await_ready() const noexcept { return !child || child.done(); }
+
+void Routine::ChildAwaiter::await_suspend(std::coroutine_handle<promise_type> parent) noexcept {
+    parent.promise().wait = Wait::Child;
+    parent.promise().child = child;
+    child.promise().parent = parent;
+}
+
+namespace {
+
+struct Entry {
+    RoutineHandle id;
+    Routine::Handle top;
+    const void* owner;
+    std::string name;
+    bool stopped = false;
+};
+
+struct RunnerState {
+    std::vector<Entry> entries;
+    RoutineHandle nextId = 1;
+    bool stepping = false;
+};
+RunnerState& R() {
+    static RunnerState r;
+    return r;
+}
+
+void DestroyChain(Routine::Handle top) {
+    // Destroy the innermost first; each frame owns only itself.
+    std::vector<Routine::Handle> chain;
+    for (Routine::Handle h = top; h; h = h.promise().wait == Routine::Wait::Child ? h.promise().child : Routine::Handle{})
+        chain.push_back(h);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) it->destroy();
+}
+
+bool WaitOver(const Routine::promise_type& p) {
+    switch (p.wait) {
+        case Routine::Wait::None: return true;
+        case Routine::Wait::Frame: return Time::frameCount() > p.frame;
+        case Routine::Wait::Scaled: return Time::frameCount() > p.frame && Time::time() >= p.until;
+        case Routine::Wait::Realtime: return Time::frameCount() > p.frame && Time::unscaledTime() >= p.until;
+        case Routine::Wait::Child: return false;
+    }
+    return true;
+}
+
+void Report(const std::exception_ptr& e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& ex) {
+        Log::Error(std::string("routine failed: ") + ex.what());
+    } catch (...) {
+        Log::Error("routine failed with an unknown exception");
+    }
+}
+
+// Resumes the innermost routine of a chain and unwinds finished children into their parents.
+// Returns true when the whole chain has ended.
+bool Advance(Routine::Handle top, bool force) {
+    Routine::Handle h = top;
+    while (h.promise().wait == Routine::Wait::Child) h = h.promise().child;
+    if (!force && !WaitOver(h.promise())) return false;
+    h.promise().wait = Routine::Wait::None;
+    h.resume();
+    while (true) {
+        if (h.promise().error) {
+            Report(h.promise().error);
+            return true;  // the whole chain ends with the failure
+        }
+        if (!h.done()) return false;
+        Routine::Handle parent = h.promise().parent;
+        if (!parent) return true;
+        h.destroy();
+        parent.promise().child = {};
+        parent.promise().wait = Routine::Wait::None;
+        h = parent;
+        h.resume();
+    }
+}
+
+}  // namespace
+
+RoutineHandle Routines::Start(Routine routine, const void* owner, std::string name) {
+    Routine::Handle h = routine.Release();
+    if (!h) return 0;
+    if (Advance(h, true)) {
+        DestroyChain(h);
+        return 0;
+    }
+    RunnerState& r = R();
+    RoutineHandle id = r.nextId++;
+    r.entries.push_back({id, h, owner, std::move(name)});
+    return id;
+}
+
+bool Routines::Stop(RoutineHandle handle) {
+    for (Entry& e : R().entries)
+        if (e.id == handle && !e.stopped) {
+            e.stopped = true;
+            return true;
+        }
+    return false;
+}
+
+int Routines::StopByName(const void* owner, std::string_view name) {
+    int n = 0;
+    for (Entry& e : R().entries)
+        if (!e.stopped && e.owner == owner && e.name == name) {
+            e.stopped = true;
+            ++n;
+        }
+    return n;
+}
+
+void Routines::StopAll(const void* owner) {
+    for (Entry& e : R().entries)
+        if (e.owner == owner) e.stopped = true;
+}
+
+bool Routines::IsRunning(RoutineHandle handle) {
+    for (const Entry& e : R().entries)
+        if (e.id == handle) return !e.stopped;
+    return false;
+}
+
+std::size_t Routines::Count() {
+    std::size_t n = 0;
+    for (const Entry& e : R().entries) n += !e.stopped;
+    return n;
+}
+
+void Routines::Step() {
+    RunnerState& r = R();
+    r.stepping = true;
+    // Routines started during this step were already run up to their first wait.
+    const std::size_t count = r.entries.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (r.entries[i].stopped) continue;
+        Routine::Handle top = r.entries[i].top;
+        if (Advance(top, false)) r.entries[i].stopped = true;
+    }
+    r.stepping = false;
+    std::vector<Entry> live;
+    live.reserve(r.entries.size());
+    for (Entry& e : r.entries) {
+        if (e.stopped) DestroyChain(e.top);
+        else live.push_back(std::move(e));
+    }
+    r.entries.swap(live);
+}
+
+void Routines::Clear() {
+    RunnerState& r = R();
+    for (Entry& e : r.entries) DestroyChain(e.top);
+    r.entries.clear();
+}
+
+}  // namespace engine

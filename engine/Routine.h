@@ -1,0 +1,101 @@
+#pragma once
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <utility>
+
+namespace engine {
+
+// Waits a routine can co_await.
+struct WaitForSeconds {
+    float seconds;  // scaled game time
+};
+struct WaitForSecondsRealtime {
+    float seconds;  // unscaled time
+};
+struct NextFrame {};
+
+using RoutineHandle = uint64_t;  // 0 is "no routine"
+
+// A delayed routine: a member function returning Routine that co_awaits the waits above, or
+// another Routine (which runs to its end before the caller goes on). Start it with Routines::Start.
+class Routine {
+public:
+    struct promise_type;
+    using Handle = std::coroutine_handle<promise_type>;
+
+    enum class Wait { None, Scaled, Realtime, Frame, Child };
+
+    struct ChildAwaiter {
+        Handle child;
+        bool await_ready() const noexcept;
+        void await_suspend(std::coroutine_handle<promise_type> parent) noexcept;
+        void await_resume() const noexcept {}
+    };
+    struct WaitAwaiter {
+        bool ready;
+        bool await_ready() const noexcept { return ready; }
+        void await_suspend(std::coroutine_handle<>) const noexcept {}
+        void await_resume() const noexcept {}
+    };
+
+    struct promise_type {
+        Wait wait = Wait::None;
+        double until = 0;      // time at which a timed wait is over
+        uint64_t frame = 0;    // frame on which the wait began
+        Handle child{};        // routine being awaited
+        Handle parent{};       // routine awaiting this one
+        std::exception_ptr error;
+
+        Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() noexcept {}
+        void unhandled_exception() noexcept { error = std::current_exception(); }
+
+        WaitAwaiter await_transform(WaitForSeconds w);
+        WaitAwaiter await_transform(WaitForSecondsRealtime w);
+        WaitAwaiter await_transform(NextFrame);
+        ChildAwaiter await_transform(Routine&& child);
+    };
+
+    Routine() = default;
+    explicit Routine(Handle h) : handle_(h) {}
+    Routine(Routine&& o) noexcept : handle_(std::exchange(o.handle_, {})) {}
+    Routine& operator=(Routine&& o) noexcept {
+        if (this != &o) {
+            if (handle_) handle_.destroy();
+            handle_ = std::exchange(o.handle_, {});
+        }
+        return *this;
+    }
+    Routine(const Routine&) = delete;
+    Routine& operator=(const Routine&) = delete;
+    ~Routine() {
+        if (handle_) handle_.destroy();
+    }
+
+    Handle Release() { return std::exchange(handle_, {}); }
+    bool valid() const { return static_cast<bool>(handle_); }
+
+private:
+    Handle handle_{};
+};
+
+// The routine runner (frame step 5). Routines are resumed in the order they were started.
+class Routines {
+public:
+    // Runs the routine at once up to its first wait; returns its handle (0 when it already ended).
+    // `owner` lets an object stop all of its routines; `name` allows stopping by name.
+    static RoutineHandle Start(Routine routine, const void* owner = nullptr, std::string name = {});
+    static bool Stop(RoutineHandle handle);
+    static int StopByName(const void* owner, std::string_view name);
+    static void StopAll(const void* owner);
+    static bool IsRunning(RoutineHandle handle);
+    static std::size_t Count();
+    static void Step();
+    static void Clear();
+};
+
+}  // namespace engine

@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+
+namespace engine {
+
+// Frame time. `time` is scaled game time since start; the realtime clock is the sum of unscaled steps.
+class Time {
+public:
+    static float deltaTime() { return deltaTime_; }
+    static float unscaledDeltaTime() { return unscaledDeltaTime_; }
+    static double time() { return time_; }
+    static double unscaledTime() { return unscaledTime_; }
+    static uint64_t frameCount() { return frameCount_; }
+    static float timeScale() { return timeScale_; }
+    static void SetTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
+
+    // Engine frame step 1.
+    static void Advance(float dt);
+    static void Reset();
+
+private:
+    static inline float deltaTime_ = 0;
+    static inline float unscaledDeltaTime_ = 0;
+    static inline double time_ = 0;
+    static inline double unscaledTime_ = 0;
+    static inline uint64_t frameCount_ = 0;
+    static inline float timeScale_ = 1;
+};
+
+}  // namespace engine

@@ -1,0 +1,43 @@
+#include "engine/World.h"
+
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Resources.h"
+#include "engine/Routine.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "engine/Tween.h"
+#include "engine/analytics/Analytics.h"
+#include "engine/store/PreferenceStore.h"
+
+namespace engine {
+namespace {
+std::vector<std::function<void()>>& Hooks() {
+    static std::vector<std::function<void()>> hooks;
+    return hooks;
+}
+}  // namespace
+
+void AtWorldReset(std::function<void()> hook) { Hooks().push_back(std::move(hook)); }
+
+void ResetWorld() {
+    // Routines and tweens first: their frames and callbacks point into objects and singletons.
+    Routines::Clear();
+    Tween::Clear();
+    Scene::ResetCurrent();
+    std::vector<std::function<void()>> hooks;
+    hooks.swap(Hooks());
+    for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) (*it)();
+    Engine::SetRenderer(nullptr);
+    Input::Reset();
+    Time::Reset();
+    Resources::Clear();
+    Analytics::Reset();
+    PreferenceStore::Use(PreferenceStore::OpenMemory());
+    Log::Clear();
+}
+
+}  // namespace engine

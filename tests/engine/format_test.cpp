@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include "engine/Enum.h"
+#include "engine/Format.h"
+#include "engine/OrderedMap.h"
+#include "engine/Random.h"
+
+using namespace engine;
+
+TEST(FormatTest, FixedRoundsHalfAwayFromZero) {
+    struct Case {
+        double v;
+        int d;
+        const char* text;
+    } cases[] = {{2.5, 0, "3"},        {-2.5, 0, "-3"},     {0.125, 2, "0.13"}, {999.6, 0, "1000"},
+                 {1.005, 2, "1.01"},   {12.34, 2, "12.34"}, {0, 1, "0.0"},      {-0.04, 1, "0.0"},
+                 {123.45, 1, "123.5"}, {1e20, 0, "100000000000000000000"}};
+    for (const Case& c : cases) EXPECT_EQ(FormatFixed(c.v, c.d), c.text) << c.v << " " << c.d;
+}
+
+TEST(FormatTest, GeneralFormKeepsSignificantDigitsAndUsesExponentsForHugeValues) {
+    EXPECT_EQ(FormatGeneral(12.5, 15), "12.5");
+    EXPECT_EQ(FormatGeneral(3, 15), "3");
+    EXPECT_EQ(FormatGeneral(1.5e16, 15), "1.5E+16");
+    EXPECT_EQ(FormatGeneral(12345678901234.0, 15), "12345678901234");
+    EXPECT_EQ(FormatGeneral(0.0001, 15), "0.0001");
+    EXPECT_EQ(FormatGeneral(0.00001, 15), "1E-05");
+    EXPECT_EQ(FormatFloat(0.1f), "0.1");
+}
+
+TEST(FormatTest, PlaceholdersFillInOrder) {
+    EXPECT_EQ(Format("表\"{0}\"：第{1}行", "RefBuild", 3), "表\"RefBuild\"：第3行");
+    EXPECT_EQ(Format("{1}{0}{{x}}{2}", "a", "b"), "ba{x}{2}");
+}
+
+enum class Fruit { Apple = 1, Pear = 4 };
+FW_ENUM_NAMES(Fruit, {Fruit::Apple, "Apple"}, {Fruit::Pear, "Pear"});
+
+TEST(EnumTest, NamesParseIgnoringCase) {
+    EXPECT_EQ(EnumName(Fruit::Pear), "Pear");
+    EXPECT_EQ(EnumParse<Fruit>("aPPle"), Fruit::Apple);
+    EXPECT_EQ(EnumParse<Fruit>("plum"), std::nullopt);
+    EXPECT_EQ(EnumName(static_cast<Fruit>(9)), "9");
+    EXPECT_EQ(EnumTypeName<Fruit>(), "Fruit");
+}
+
+TEST(OrderedMapTest, KeepsInsertionOrderAndPlaceOfReplacedKeys) {
+    OrderedMap<std::string, int> m;
+    m["b"] = 1;
+    m["a"] = 2;
+    m["c"] = 3;
+    m.Set("b", 10);
+    EXPECT_FALSE(m.TryAdd("a", 5));
+    m.Erase("a");
+    std::vector<std::pair<std::string, int>> seen(m.begin(), m.end());
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, int>>{{"b", 10}, {"c", 3}}));
+    EXPECT_EQ(*m.Find("c"), 3);
+}
+
+TEST(RandomTest, SeededRangesAreInclusiveAndRepeatable) {
+    Random::Seed(7);
+    std::vector<int> first;
+    bool sawLow = false, sawHigh = false;
+    for (int i = 0; i < 500; ++i) {
+        int v = Random::Range(1, 8);
+        ASSERT_GE(v, 1);
+        ASSERT_LE(v, 8);
+        sawLow |= v == 1;
+        sawHigh |= v == 8;
+        if (i < 10) first.push_back(v);
+    }
+    EXPECT_TRUE(sawLow && sawHigh);
+    Random::Seed(7);
+    for (int v : first) EXPECT_EQ(Random::Range(1, 8), v);
+}

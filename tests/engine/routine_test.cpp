@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+#include "engine/Log.h"
+#include "engine/Routine.h"
+#include "engine/Time.h"
+#include "engine/World.h"
+#include "support/Scenario.h"
+
+using namespace engine;
+
+namespace {
+
+struct Recorder {
+    std::vector<double> at;  // game time when each step ran
+    Routine Waits(float seconds, int times) {
+        for (int i = 0; i < times; ++i) {
+            co_await WaitForSeconds{seconds};
+            at.push_back(Time::time());
+        }
+    }
+    Routine Realtime(float seconds) {
+        co_await WaitForSecondsRealtime{seconds};
+        at.push_back(Time::unscaledTime());
+    }
+    Routine Child() {
+        co_await WaitForSeconds{0.1f};
+        at.push_back(1);
+    }
+    Routine Parent() {
+        at.push_back(0);
+        co_await Child();
+        at.push_back(2);
+    }
+    Routine Fails() {
+        co_await NextFrame{};
+        throw std::runtime_error("boom");
+    }
+};
+
+class RoutineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetWorld();
+        Log::SetEcho(false);
+    }
+};
+
+}  // namespace
+
+TEST_F(RoutineTest, ScaledWaitsFollowGameTime) {
+    Recorder r;
+    Routines::Start(r.Waits(0.5f, 2));
+    test::StepFrames(29);
+    EXPECT_TRUE(r.at.empty());
+    test::StepFrames(1);  // 30 frames of 1/60 s reach 0.5 s
+    ASSERT_EQ(r.at.size(), 1u);
+    EXPECT_NEAR(r.at[0], 0.5, 1e-4);
+    Time::SetTimeScale(0.5f);  // half speed: the second wait takes twice the frames
+    test::StepFrames(59);
+    EXPECT_EQ(r.at.size(), 1u);
+    test::StepFrames(2);
+    EXPECT_EQ(r.at.size(), 2u);
+    EXPECT_EQ(Routines::Count(), 0u);
+}
+
+TEST_F(RoutineTest, RealtimeWaitsIgnoreTheTimeScale) {
+    Recorder r;
+    Time::SetTimeScale(0);
+    Routines::Start(r.Realtime(0.25f));
+    test::StepFrames(16);
+    ASSERT_EQ(r.at.size(), 1u);
+    EXPECT_NEAR(r.at[0], 0.25, 0.02);
+}
+
+TEST_F(RoutineTest, ZeroWaitStillYieldsAFrame) {
+    Recorder r;
+    Routines::Start(r.Waits(0, 1));
+    EXPECT_TRUE(r.at.empty());
+    test::StepFrames(1);
+    EXPECT_EQ(r.at.size(), 1u);
+}
+
+TEST_F(RoutineTest, StopByHandleEndsTheRoutine) {
+    Recorder r;
+    RoutineHandle h = Routines::Start(r.Waits(0.1f, 5));
+    EXPECT_TRUE(Routines::IsRunning(h));
+    test::StepFrames(7);
+    EXPECT_EQ(r.at.size(), 1u);
+    EXPECT_TRUE(Routines::Stop(h));
+    EXPECT_FALSE(Routines::IsRunning(h));
+    test::StepFrames(60);
+    EXPECT_EQ(r.at.size(), 1u);
+    EXPECT_FALSE(Routines::Stop(h));
+}
+
+TEST_F(RoutineTest, AwaitedChildRunsToItsEndFirst) {
+    Recorder r;
+    Routines::Start(r.Parent());
+    EXPECT_EQ(r.at, (std::vector<double>{0}));
+    test::StepFrames(10);
+    EXPECT_EQ(r.at, (std::vector<double>{0, 1, 2}));
+}
+
+TEST_F(RoutineTest, AFailingRoutineIsLoggedAndEnds) {
+    Recorder r;
+    Routines::Start(r.Fails());
+    test::StepFrames(2);
+    EXPECT_TRUE(Log::Contains(LogLevel::Error, "boom"));
+    EXPECT_EQ(Routines::Count(), 0u);
+}
+
+TEST_F(RoutineTest, StopAllByOwner) {
+    Recorder a, b;
+    Routines::Start(a.Waits(0.1f, 3), &a);
+    Routines::Start(b.Waits(0.1f, 3), &b);
+    Routines::StopAll(&a);
+    test::StepFrames(30);
+    EXPECT_TRUE(a.at.empty());
+    EXPECT_EQ(b.at.size(), 3u);
+}

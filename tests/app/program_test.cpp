@@ -1,0 +1,109 @@
+// Runs the real forgeworks program headless, the way scripts and bots use it.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string out, err;
+};
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("forgeworks-program-" + std::to_string(std::random_device{}()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    Result Run(const std::string& script, const std::string& extra = "") {
+        fs::path in = dir_ / "script.txt", out = dir_ / "out.txt", err = dir_ / "err.txt";
+        std::ofstream(in) << script;
+        std::string cmd = std::string("SDL_VIDEODRIVER=dummy '") + FORGEWORKS_BINARY + "' --headless --save '" +
+                          (dir_ / "save").string() + "' --script '" + in.string() + "' " + extra + " >'" +
+                          out.string() + "' 2>'" + err.string() + "'";
+        Result r;
+        int raw = std::system(cmd.c_str());
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = Read(out);
+        r.err = Read(err);
+        return r;
+    }
+    static std::string Read(const fs::path& p) {
+        std::ifstream f(p);
+        std::stringstream ss;
+        ss << f.rdbuf();
+        return ss.str();
+    }
+    static std::vector<nlohmann::json> JsonLines(const std::string& text) {
+        std::vector<nlohmann::json> out;
+        std::istringstream in(text);
+        std::string line;
+        while (std::getline(in, line))
+            if (!line.empty() && line[0] == '{') out.push_back(nlohmann::json::parse(line));
+        return out;
+    }
+    fs::path dir_;
+};
+
+}  // namespace
+
+TEST_F(ProgramTest, StatePrefsAndARestartReadingTheSameSave) {
+    Result first = Run("run 1\nprefs\nstate\nquit\n");
+    ASSERT_EQ(first.status, 0) << first.err;
+    auto docs = JsonLines(first.out);
+    ASSERT_EQ(docs.size(), 2u) << first.out;
+    const nlohmann::json& state = docs[1];
+    EXPECT_EQ(state["gameState"], "Battle");
+    EXPECT_EQ(state["frame"], 61);  // the start-up frame plus one second at 60 frames per second
+    EXPECT_NEAR(state["time"].get<double>(), 61.0 / 60.0, 1e-4);
+
+    Result second = Run("prefs\n");
+    ASSERT_EQ(second.status, 0) << second.err;
+    auto again = JsonLines(second.out);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0], docs[0]);
+}
+
+TEST_F(ProgramTest, BadInputGivesOneLineAndStatusTwo) {
+    struct Case {
+        const char* script;
+        const char* message;
+    } cases[] = {
+        {"run 1\njump 3\n", "line 2: unknown command: jump"},
+        {"run soon\n", "run: bad number of seconds: soon"},
+        {"frames -4\n", "frames: bad number of frames: -4"},
+        {"inspect Nowhere/At/All\n", "inspect: no object at Nowhere/At/All"},
+        {"key Banana\n", "key: unknown key Banana"},
+    };
+    for (const Case& c : cases) {
+        Result r = Run(c.script);
+        EXPECT_EQ(r.status, 2) << c.script;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    Result missing = Run("", "--script /nonexistent/file.txt");
+    EXPECT_EQ(missing.status, 2);
+    Result badOption = Run("", "--fps fast");
+    EXPECT_EQ(badOption.status, 2);
+    EXPECT_NE(badOption.err.find("bad number for --fps: fast"), std::string::npos);
+}
+
+TEST_F(ProgramTest, LogPrintsOnlyNewLines) {
+    Result r = Run("log\nlog\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("Launch Awake Begin"), r.out.rfind("Launch Awake Begin"));
+    EXPECT_NE(r.out.find("[info]  Launch Awake Begin......"), std::string::npos);
+}

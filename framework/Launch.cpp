@@ -10,6 +10,7 @@
 #include "framework/Send.h"
 #include "framework/SoundMgr.h"
 #include "framework/Util.h"
+#include "scene/BezierMgr.h"
 
 void Launch::Awake() {
     // Launch adopts itself instead of running the duplicate check of other scene singletons.
@@ -35,6 +36,7 @@ void Launch::InitLogic() {
 }
 
 void Launch::Update() {
+    BezierMgr::Instance().Update();
     if (engine::Input::GetKeyDown(engine::KeyCode::A)) Send::SendMsg(SendType::AddEXP, MsgArgs{500.0f});
     if (engine::Input::GetKeyDown(engine::KeyCode::B)) Send::SendMsg(SendType::SetData);
 }

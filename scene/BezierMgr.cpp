@@ -1,0 +1,71 @@
+#include "scene/BezierMgr.h"
+
+#include "engine/Time.h"
+#include "engine/Transform.h"
+#include "scene/Bezier.h"
+
+using engine::Vec3;
+
+void BezierProxy::SetFollow(engine::Transform* item_, Vec3 target_, float height_, float time, std::function<void()> action_) {
+    item = item_;
+    target = target_;
+    height = height_;
+    flyTime = time;
+    action = std::move(action_);
+    firstPos = item ? item->position() : Vec3{};
+    curTime = 0;
+    if (time > 0) inUse = true;
+    GetPath();
+}
+
+void BezierProxy::GetPath() {
+    Vec3 toTarget = target - firstPos;
+    float dist = toTarget.Length();
+    Vec3 d = dist > 0 ? toTarget / dist : Vec3{};
+    float h = dist * 0.5f;
+    const Vec3 track[3] = {firstPos, firstPos + d * h + Vec3{0, height, 0}, target};
+    Bezier::GetTrackPoint(track, path);
+}
+
+void BezierProxy::OnUpdate() {
+    if (!inUse) return;
+    curTime += engine::Time::deltaTime();
+    if (item) item->SetPosition(Bezier::Interp(path, curTime / flyTime));
+    if (curTime >= flyTime) {
+        curTime = 0;
+        inUse = false;
+        auto done = std::move(action);
+        action = nullptr;
+        if (done) done();
+    }
+}
+
+void BezierMgr::AddFollow(engine::Transform* item, Vec3 target, float height, float time, std::function<void()> action) {
+    std::unique_ptr<BezierProxy> proxy;
+    if (!ListUnUse.empty()) {
+        proxy = std::move(ListUnUse.front());
+        ListUnUse.erase(ListUnUse.begin());
+    } else {
+        proxy = std::make_unique<BezierProxy>();
+    }
+    BezierProxy* raw = proxy.get();
+    ListUse.push_back(std::move(proxy));
+    raw->SetFollow(item, target, height, time, std::move(action));
+}
+
+void BezierMgr::Update() {
+    // Landing actions may start new flights (appended, reached later in this pass); a landed
+    // flight leaves the list without the next one missing its step.
+    for (std::size_t i = 0; i < ListUse.size();) {
+        BezierProxy* p = ListUse[i].get();
+        bool wasRunning = p->inUse;
+        p->OnUpdate();
+        if (wasRunning && !p->inUse) {
+            // Actions only append, so the landed record is still at i.
+            ListUnUse.push_back(std::move(ListUse[i]));
+            ListUse.erase(ListUse.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+}

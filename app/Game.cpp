@@ -4,6 +4,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Input.h"
+#include "engine/Instantiate.h"
 #include "engine/Random.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
@@ -25,6 +26,8 @@ bool Game::Boot(const Options& options, std::string& error) {
     engine::Random::Seed(options.seed);
     engine::Input::SetScreenSize({static_cast<float>(options.screenWidth), static_cast<float>(options.screenHeight)});
 
+    // The scene's fixed furniture (camera, ground) comes first, as in a loaded scene.
+    if (engine::Resources::LoadTemplate("Scene/Main")) engine::Instantiate("Scene/Main");
     engine::GameObject* launch = engine::Scene::Current().CreateObject("Launch");
     launch->AddComponent<Launch>();
     // The first frame starts Launch, which loads the tables and builds the game.

@@ -41,7 +41,7 @@ std::string FormatFixed(double value, int decimals) {
     }
     std::size_t intLen = kept.size() - keep;
     std::string out = kept.substr(0, intLen);
-    if (keep > 0) out += "." + kept.substr(intLen);
+    if (keep > 0) out.append(1, '.').append(kept, intLen, std::string::npos);
     bool allZero = kept.find_first_not_of('0') == std::string::npos;
     if (value < 0 && !allZero) out.insert(out.begin(), '-');
     return out;
@@ -67,21 +67,22 @@ std::string FormatGeneral(double value, int significantDigits) {
     std::string out;
     if (exp >= significantDigits || exp < -4) {
         out = digits.substr(0, 1);
-        if (digits.size() > 1) out += "." + digits.substr(1);
+        if (digits.size() > 1) out.append(1, '.').append(digits, 1, std::string::npos);
         char eb[16];
         std::snprintf(eb, sizeof eb, "E%c%02d", exp < 0 ? '-' : '+', std::abs(exp));
         out += eb;
     } else if (exp >= 0) {
         std::size_t intLen = static_cast<std::size_t>(exp) + 1;
         if (digits.size() <= intLen) {
-            out = digits + std::string(intLen - digits.size(), '0');
+            out.assign(digits).append(intLen - digits.size(), '0');
         } else {
-            out = digits.substr(0, intLen) + "." + digits.substr(intLen);
+            out.assign(digits, 0, intLen).append(1, '.').append(digits, intLen, std::string::npos);
         }
     } else {
-        out = "0." + std::string(static_cast<std::size_t>(-exp - 1), '0') + digits;
+        out.assign("0.").append(static_cast<std::size_t>(-exp - 1), '0').append(digits);
     }
-    return neg ? "-" + out : out;
+    if (neg) out.insert(out.begin(), '-');
+    return out;
 }
 
 std::string FormatFloat(float value) {

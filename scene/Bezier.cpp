@@ -9,7 +9,7 @@ void Bezier::PathControlPointGenerator(std::span<const Vec3> p, std::vector<Vec3
     const std::size_t L = p.size();
     v.assign(L + 2, Vec3{});
     if (L == 0) return;
-    std::copy(p.begin(), p.end(), v.begin() + 1);
+    for (std::size_t i = 0; i < L; ++i) v[i + 1] = p[i];
     if (L == 1) {
         v[0] = v[2] = v[1];
         return;

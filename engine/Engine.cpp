@@ -5,7 +5,9 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/Tween.h"
+#include "engine/physics/Physics.h"
 #include "engine/store/PreferenceStore.h"
+#include "engine/ui/EventSystem.h"
 
 namespace engine {
 namespace {
@@ -15,7 +17,9 @@ FrameRenderer* g_renderer = nullptr;
 void Engine::Step(float dt) {
     Time::Advance(dt);
     Input::BeginFrame();
+    EventSystem::Step();
     Scene& scene = Scene::Current();
+    Physics::Step();
     scene.UpdateBehaviours();
     Routines::Step();
     Tween::Step();

@@ -11,6 +11,7 @@
 #include "engine/Time.h"
 #include "engine/Tween.h"
 #include "engine/analytics/Analytics.h"
+#include "engine/physics/Physics.h"
 #include "engine/store/PreferenceStore.h"
 
 namespace engine {
@@ -28,6 +29,7 @@ void ResetWorld() {
     Routines::Clear();
     Tween::Clear();
     Scene::ResetCurrent();
+    Physics::Reset();
     std::vector<std::function<void()>> hooks;
     hooks.swap(Hooks());
     for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) (*it)();

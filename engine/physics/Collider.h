@@ -1,0 +1,66 @@
+#pragma once
+#include <cstdint>
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "engine/physics/Ray.h"
+#include "engine/physics/WorldShape.h"
+
+namespace engine {
+
+class Rigidbody;
+
+// A volume for trigger callbacks, resting bodies and ray casts. It lives in world space: it
+// follows its object's transform (position, rotation and scale), and its layer is the object's.
+// Only enabled colliders on active objects that are not destroyed take part.
+class Collider : public Component {
+public:
+    ~Collider() override;
+
+    ColliderShape shape() const { return kind_; }
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool value) { enabled_ = value; }
+    // A trigger reports overlaps and stops nothing.
+    bool isTrigger() const { return isTrigger_; }
+    void SetIsTrigger(bool value) { isTrigger_ = value; }
+    // Centre in the object's local space.
+    Vec3 center() const { return center_; }
+    void SetCenter(Vec3 value) { center_ = value; }
+
+    int layer() const;
+    bool isActiveAndEnabled() const;
+    Rigidbody* attachedRigidbody() const;
+
+    // The collider's volume in world space now.
+    WorldShape worldShape() const;
+    Bounds bounds() const { return worldShape().bounds; }
+    // Whether the two colliders share some volume now (ignores enabled and activity).
+    bool Overlaps(const Collider& other) const;
+    // A ray cast against this collider alone.
+    bool Raycast(const Ray& ray, float maxDistance, RaycastHit& hit) const;
+
+    void Awake() override;
+    void OnDestroy() override;
+
+protected:
+    explicit Collider(ColliderShape kind) : kind_(kind) {}
+    virtual WorldShape BuildShape(Vec3 worldCenter, Quat rotation, Vec3 scale) const = 0;
+
+private:
+    friend class Physics;
+    friend struct PhysicsInternals;
+    ColliderShape kind_;
+    bool enabled_ = true;
+    bool isTrigger_ = false;
+    Vec3 center_{};
+
+    // Kept by Physics between steps.
+    uint64_t id_ = 0;
+    int slot_ = -1;
+    bool live_ = false;
+    bool changed_ = false;
+    bool cachedTrigger_ = false;
+    WorldShape cached_;
+};
+
+}  // namespace engine

@@ -1,0 +1,401 @@
+#include "engine/physics/Physics.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/Time.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/TriggerProxy.h"
+
+namespace engine {
+
+namespace {
+
+constexpr Vec3 kDefaultGravity{0, -9.81f, 0};
+// Steps a body must lie still before it sleeps.
+constexpr int kSleepFrames = 8;
+
+struct Pair {
+    uint64_t a, b;  // collider ids, a < b
+    Collider* ca;
+    Collider* cb;
+};
+
+bool PairLess(const Pair& x, const Pair& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; }
+
+struct BodyEntry {
+    float depth;  // how far along gravity the body lies: deeper bodies move first
+    Rigidbody* body;
+    Bounds box;
+    bool hasBox;
+};
+
+struct World {
+    std::vector<Collider*> colliders;  // registration order; nullptr until compacted
+    std::vector<Rigidbody*> bodies;
+    bool collidersDirty = false;
+    bool bodiesDirty = false;
+    std::size_t colliderCount = 0;
+    std::size_t bodyCount = 0;
+    // Overlapping pairs of the previous step, sorted; scratch for this step; new ones to report.
+    std::vector<Pair> previous, current, entered;
+    // Where solid colliders were or are now that moved, appeared or went away: sleeping bodies
+    // touching one of these wake up.
+    std::vector<Bounds> wakeRegions;
+    std::vector<BodyEntry> order;
+    uint64_t nextId = 1;
+    Vec3 gravity = kDefaultGravity;
+};
+
+// Never freed: colliders and bodies unregister from their destructors, which may run during
+// static destruction at exit.
+World& W() {
+    static World* world = new World;
+    return *world;
+}
+
+float Comp(Vec3 v, int i) { return i == 0 ? v.x : (i == 1 ? v.y : v.z); }
+void SetComp(Vec3& v, int i, float value) { (i == 0 ? v.x : (i == 1 ? v.y : v.z)) = value; }
+
+float Extent(const Bounds& b) {
+    Vec3 s = b.size();
+    return std::max({s.x, s.y, s.z});
+}
+
+// Contact tolerance, relative to the body's size so that bodies in canvas units behave like
+// bodies in world units.
+float Slop(const Bounds& box) { return 1e-4f * (1.0f + Extent(box)); }
+
+bool IsOwnCollider(const Collider* c, const GameObject* body) {
+    return c->gameObject() == body || c->transform()->IsChildOf(body->transform());
+}
+
+}  // namespace
+
+// ---- registration ----
+
+void Physics::Register(Collider* c) {
+    if (c->slot_ >= 0) return;
+    World& w = W();
+    c->id_ = w.nextId++;
+    c->slot_ = static_cast<int>(w.colliders.size());
+    c->live_ = false;
+    c->changed_ = false;
+    w.colliders.push_back(c);
+    ++w.colliderCount;
+}
+
+void Physics::Unregister(Collider* c) {
+    if (c->slot_ < 0) return;
+    World& w = W();
+    if (c->live_ && !c->cachedTrigger_) w.wakeRegions.push_back(c->cached_.bounds);
+    w.colliders[static_cast<std::size_t>(c->slot_)] = nullptr;
+    c->slot_ = -1;
+    c->live_ = false;
+    w.collidersDirty = true;
+    --w.colliderCount;
+    // Its overlaps end with it; this also keeps freed colliders out of the pair lists.
+    w.previous.erase(std::remove_if(w.previous.begin(), w.previous.end(),
+                                    [c](const Pair& p) { return p.ca == c || p.cb == c; }),
+                     w.previous.end());
+}
+
+void Physics::Register(Rigidbody* b) {
+    if (b->slot_ >= 0) return;
+    World& w = W();
+    b->slot_ = static_cast<int>(w.bodies.size());
+    w.bodies.push_back(b);
+    ++w.bodyCount;
+}
+
+void Physics::Unregister(Rigidbody* b) {
+    if (b->slot_ < 0) return;
+    World& w = W();
+    w.bodies[static_cast<std::size_t>(b->slot_)] = nullptr;
+    b->slot_ = -1;
+    w.bodiesDirty = true;
+    --w.bodyCount;
+}
+
+std::size_t Physics::colliderCount() { return W().colliderCount; }
+std::size_t Physics::bodyCount() { return W().bodyCount; }
+Vec3 Physics::gravity() { return W().gravity; }
+void Physics::SetGravity(Vec3 value) {
+    World& w = W();
+    w.gravity = value;
+    for (Rigidbody* b : w.bodies)
+        if (b) b->WakeUp();
+}
+
+void Physics::Reset() {
+    World& w = W();
+    for (Collider* c : w.colliders)
+        if (c) {
+            c->slot_ = -1;
+            c->live_ = false;
+        }
+    for (Rigidbody* b : w.bodies)
+        if (b) b->slot_ = -1;
+    w.colliders.clear();
+    w.bodies.clear();
+    w.collidersDirty = w.bodiesDirty = false;
+    w.colliderCount = w.bodyCount = 0;
+    w.previous.clear();
+    w.current.clear();
+    w.entered.clear();
+    w.wakeRegions.clear();
+    w.order.clear();
+    w.gravity = kDefaultGravity;
+}
+
+// ---- the step ----
+
+namespace {
+
+// Re-reads the shapes of every collider at or below `t` after its body moved.
+void RefreshSubtree(Transform* t);
+
+}  // namespace
+
+// The step's stages; a friend of Collider and Rigidbody.
+struct PhysicsInternals {
+    static void Compact(World& w);
+    static bool BodyBox(const Rigidbody* b, Bounds& out);
+    static void RefreshColliders(World& w);
+    static void WakeSleepers(World& w);
+    static void MoveBodies(World& w, float dt);
+    static float Sweep(World& w, const GameObject* self, const Bounds& box, int axis, float d, float slop);
+    static void FindEntries(World& w);
+    static void Deliver(Collider& self, Collider& other);
+    static void RefreshCollider(Collider* c);
+};
+
+namespace {
+void RefreshSubtree(Transform* t) {
+    for (const auto& comp : t->gameObject()->components())
+        if (auto* c = dynamic_cast<Collider*>(comp.get())) PhysicsInternals::RefreshCollider(c);
+    for (Transform* child : t->children()) RefreshSubtree(child);
+}
+}  // namespace
+
+void PhysicsInternals::Compact(World& w) {
+    if (w.collidersDirty) {
+        w.colliders.erase(std::remove(w.colliders.begin(), w.colliders.end(), nullptr), w.colliders.end());
+        for (std::size_t i = 0; i < w.colliders.size(); ++i) w.colliders[i]->slot_ = static_cast<int>(i);
+        w.collidersDirty = false;
+    }
+    if (w.bodiesDirty) {
+        w.bodies.erase(std::remove(w.bodies.begin(), w.bodies.end(), nullptr), w.bodies.end());
+        for (std::size_t i = 0; i < w.bodies.size(); ++i) w.bodies[i]->slot_ = static_cast<int>(i);
+        w.bodiesDirty = false;
+    }
+}
+
+// The box around the live solid colliders on the body's own object, as last refreshed.
+bool PhysicsInternals::BodyBox(const Rigidbody* b, Bounds& out) {
+    bool any = false;
+    for (const auto& comp : b->gameObject()->components()) {
+        auto* c = dynamic_cast<const Collider*>(comp.get());
+        if (!c || c->slot_ < 0 || !c->live_ || c->cachedTrigger_) continue;
+        if (!any) out = c->cached_.bounds;
+        else out.Encapsulate(c->cached_.bounds);
+        any = true;
+    }
+    return any;
+}
+
+void PhysicsInternals::RefreshCollider(Collider* c) {
+    if (c->slot_ < 0 || !c->live_) return;
+    c->cached_ = c->worldShape();
+    c->changed_ = true;
+}
+
+void PhysicsInternals::RefreshColliders(World& w) {
+    for (Collider* c : w.colliders) {
+        if (!c->isActiveAndEnabled()) {
+            if (c->live_ && !c->cachedTrigger_) w.wakeRegions.push_back(c->cached_.bounds);
+            c->live_ = false;
+            c->changed_ = false;
+            continue;
+        }
+        WorldShape s = c->worldShape();
+        bool changed = !c->live_ || !(s == c->cached_) || c->isTrigger_ != c->cachedTrigger_;
+        if (changed) {
+            if (c->live_ && !c->cachedTrigger_) w.wakeRegions.push_back(c->cached_.bounds);
+            if (!c->isTrigger_) w.wakeRegions.push_back(s.bounds);
+        }
+        c->cached_ = s;
+        c->cachedTrigger_ = c->isTrigger_;
+        c->live_ = true;
+        c->changed_ = changed;
+    }
+}
+
+void PhysicsInternals::WakeSleepers(World& w) {
+    if (w.wakeRegions.empty()) return;
+    for (Rigidbody* b : w.bodies) {
+        if (!b->sleeping_ || !b->isActive()) continue;
+        Bounds box;
+        if (!PhysicsInternals::BodyBox(b, box)) continue;
+        float margin = Slop(box) * 10;
+        for (const Bounds& r : w.wakeRegions)
+            if (box.Touches(r, margin)) {
+                b->WakeUp();
+                break;
+            }
+    }
+    w.wakeRegions.clear();
+}
+
+float PhysicsInternals::Sweep(World& w, const GameObject* self, const Bounds& box, int axis, float d, float slop) {
+    const int k1 = (axis + 1) % 3, k2 = (axis + 2) % 3;
+    for (const Collider* c : w.colliders) {
+        if (!c->live_ || c->cachedTrigger_) continue;
+        const Bounds& o = c->cached_.bounds;
+        // Only what lies across the path counts: neighbours that merely touch the sides do not.
+        if (!(Comp(box.min, k1) + slop < Comp(o.max, k1) && Comp(o.min, k1) + slop < Comp(box.max, k1))) continue;
+        if (!(Comp(box.min, k2) + slop < Comp(o.max, k2) && Comp(o.min, k2) + slop < Comp(box.max, k2))) continue;
+        if (d < 0) {
+            float top = Comp(o.max, axis), bottom = Comp(box.min, axis);
+            if (top > bottom + slop) continue;  // not below (or already overlapping): ignore
+            float gap = std::max(0.0f, bottom - top);
+            if (gap < -d && !IsOwnCollider(c, self)) d = -gap;
+        } else {
+            float bottom = Comp(o.min, axis), top = Comp(box.max, axis);
+            if (bottom < top - slop) continue;
+            float gap = std::max(0.0f, bottom - top);
+            if (gap < d && !IsOwnCollider(c, self)) d = gap;
+        }
+    }
+    return d;
+}
+
+void PhysicsInternals::MoveBodies(World& w, float dt) {
+    if (dt <= 0) return;
+    const Vec3 down = w.gravity.Normalized();
+    w.order.clear();
+    for (Rigidbody* b : w.bodies) {
+        if (b->isKinematic_ || b->sleeping_ || !b->isActive()) continue;
+        BodyEntry e{0, b, {}, false};
+        e.hasBox = BodyBox(b, e.box);
+        e.depth = Dot(e.hasBox ? e.box.center() : b->transform()->position(), down);
+        w.order.push_back(e);
+    }
+    // Deepest first, so a falling stack settles from the bottom up within one step.
+    std::sort(w.order.begin(), w.order.end(),
+              [](const BodyEntry& x, const BodyEntry& y) { return x.depth > y.depth; });
+    for (BodyEntry& e : w.order) {
+        Rigidbody* b = e.body;
+        if (b->useGravity_) b->velocity_ += w.gravity * (b->gravityScale_ * dt);
+        Vec3 delta = b->velocity_ * dt;
+        float slop = e.hasBox ? Slop(e.box) : 1e-4f;
+        if (e.hasBox) {
+            Bounds box = e.box;
+            for (int axis : {1, 0, 2}) {
+                float d = Comp(delta, axis);
+                if (d == 0) continue;
+                float allowed = Sweep(w, b->gameObject(), box, axis, d, slop);
+                if (allowed != d) SetComp(b->velocity_, axis, 0);
+                SetComp(delta, axis, allowed);
+                SetComp(box.min, axis, Comp(box.min, axis) + allowed);
+                SetComp(box.max, axis, Comp(box.max, axis) + allowed);
+            }
+        }
+        float moved = delta.Length();
+        if (moved > 0) {
+            Transform* t = b->transform();
+            t->SetPosition(t->position() + delta);
+            if (e.hasBox) w.wakeRegions.push_back(e.box);
+            RefreshSubtree(t);
+        }
+        if (moved <= slop * 0.1f && b->velocity_.SqrLength() < 1e-12f) {
+            if (++b->restFrames_ >= kSleepFrames) b->sleeping_ = true;
+        } else {
+            b->restFrames_ = 0;
+        }
+    }
+}
+
+void PhysicsInternals::FindEntries(World& w) {
+    w.current.clear();
+    // Pairs of two unchanged colliders keep last step's answer.
+    for (const Pair& p : w.previous)
+        if (p.ca->live_ && p.cb->live_ && !p.ca->changed_ && !p.cb->changed_) w.current.push_back(p);
+    const std::size_t n = w.colliders.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Collider* c = w.colliders[i];
+        if (!c->live_ || !c->changed_) continue;
+        for (std::size_t j = 0; j < n; ++j) {
+            Collider* o = w.colliders[j];
+            if (j == i || !o->live_ || (o->changed_ && j < i)) continue;  // that pair was tested from o
+            if (!c->cachedTrigger_ && !o->cachedTrigger_) continue;
+            if (c->gameObject() == o->gameObject()) continue;
+            if (!ShapesOverlap(c->cached_, o->cached_)) continue;
+            // Parts of one object do not enter each other.
+            if (c->transform()->IsChildOf(o->transform()) || o->transform()->IsChildOf(c->transform())) continue;
+            w.current.push_back(c->id_ < o->id_ ? Pair{c->id_, o->id_, c, o} : Pair{o->id_, c->id_, o, c});
+        }
+    }
+    std::sort(w.current.begin(), w.current.end(), PairLess);
+    w.entered.clear();
+    std::size_t k = 0;
+    for (const Pair& p : w.current) {
+        while (k < w.previous.size() && PairLess(w.previous[k], p)) ++k;
+        bool before = k < w.previous.size() && w.previous[k].a == p.a && w.previous[k].b == p.b;
+        if (!before) w.entered.push_back(p);
+    }
+    w.previous.swap(w.current);
+}
+
+void PhysicsInternals::Deliver(Collider& self, Collider& other) {
+    if (!self.isActiveAndEnabled() || !other.isActiveAndEnabled()) return;
+    GameObject* o = self.gameObject();
+    // By index: a callback may add components to its own object.
+    for (std::size_t i = 0; i < o->components().size(); ++i)
+        if (auto* proxy = dynamic_cast<TriggerProxy*>(o->components()[i].get()))
+            if (proxy->onTriggerEnter) proxy->onTriggerEnter(self, other);
+}
+
+void Physics::Step() {
+    World& w = W();
+    PhysicsInternals::Compact(w);
+    PhysicsInternals::RefreshColliders(w);
+    PhysicsInternals::WakeSleepers(w);
+    PhysicsInternals::MoveBodies(w, Time::deltaTime());
+    PhysicsInternals::FindEntries(w);
+    // Callbacks last: they may move, activate, create or destroy anything.
+    for (std::size_t i = 0; i < w.entered.size(); ++i) {
+        Pair p = w.entered[i];
+        PhysicsInternals::Deliver(*p.ca, *p.cb);
+        PhysicsInternals::Deliver(*p.cb, *p.ca);
+    }
+    w.entered.clear();
+}
+
+bool Physics::Raycast(const Ray& ray, float maxDistance, uint32_t layerMask, RaycastHit& hit, bool hitTriggers) {
+    Vec3 dir = ray.direction.Normalized();
+    if (dir.SqrLength() == 0) return false;
+    bool found = false;
+    float best = maxDistance;
+    for (Collider* c : W().colliders) {
+        if (!c || !c->isActiveAndEnabled()) continue;
+        if ((LayerMask(c->layer()) & layerMask) == 0) continue;
+        if (!hitTriggers && c->isTrigger()) continue;
+        float distance = 0;
+        Vec3 normal;
+        // Shapes now, not as of the last step: behaviours may have moved things since.
+        if (!RaycastShape(c->worldShape(), ray.origin, dir, best, distance, normal)) continue;
+        if (found && distance >= best) continue;
+        found = true;
+        best = distance;
+        hit.collider = c;
+        hit.distance = distance;
+        hit.normal = normal;
+        hit.point = ray.origin + dir * distance;
+    }
+    return found;
+}
+
+}  // namespace engine

@@ -1,0 +1,49 @@
+#pragma once
+#include <cstdint>
+#include <limits>
+
+#include "engine/Layers.h"
+#include "engine/Math.h"
+#include "engine/physics/Ray.h"
+
+namespace engine {
+
+class Collider;
+class Rigidbody;
+
+// The physics world: every collider and body of the scene.
+class Physics {
+public:
+    // Frame step 3: moves the bodies, then calls the trigger-enter callbacks of every collider
+    // pair (at least one a trigger) that overlaps now and did not in the previous step.
+    static void Step();
+
+    // The first collider the ray enters, by distance, within `maxDistance`, among active, enabled
+    // colliders on layers in `layerMask`. Triggers count unless `hitTriggers` is false. A ray
+    // starting inside a collider does not hit that one.
+    static bool Raycast(const Ray& ray, float maxDistance, uint32_t layerMask, RaycastHit& hit,
+                        bool hitTriggers = true);
+    static bool Raycast(const Ray& ray, RaycastHit& hit) {
+        return Raycast(ray, std::numeric_limits<float>::infinity(), kAllLayers, hit);
+    }
+
+    static Vec3 gravity();
+    static void SetGravity(Vec3 value);
+
+    // Number of colliders and bodies known (registered and not yet freed).
+    static std::size_t colliderCount();
+    static std::size_t bodyCount();
+
+    // Forgets every collider, body and overlap and restores the default gravity (ResetWorld).
+    static void Reset();
+
+private:
+    friend class Collider;
+    friend class Rigidbody;
+    static void Register(Collider* c);
+    static void Unregister(Collider* c);
+    static void Register(Rigidbody* b);
+    static void Unregister(Rigidbody* b);
+};
+
+}  // namespace engine

@@ -1,0 +1,18 @@
+#pragma once
+#include <functional>
+
+#include "engine/Component.h"
+
+namespace engine {
+
+class Collider;
+
+// Receives trigger entries of the colliders on its object. Physics calls `onTriggerEnter` once for
+// each new overlap (at least one of the two colliders a trigger) in the frame it begins, with this
+// object's collider as `self`. Set the callback once; do not replace it from inside itself.
+class TriggerProxy : public Component {
+public:
+    std::function<void(Collider& self, Collider& other)> onTriggerEnter;
+};
+
+}  // namespace engine

@@ -1,0 +1,201 @@
+#include "engine/ui/EventSystem.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/World.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Letterbox.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+namespace {
+
+struct State {
+    enum class Source { None, Mouse, Touch };
+    Graphic* target = nullptr;
+    Button* pressed = nullptr;  // the button under the press (may be none)
+    bool pressing = false;
+    Source source = Source::None;
+    int finger = 0;
+    Vec2 pointer;
+    std::vector<int> fingers, lastFingers;  // reused every frame
+};
+
+State* g_state = nullptr;
+
+State& S() {
+    if (!g_state) {
+        g_state = new State;
+        g_state->fingers.reserve(10);
+        g_state->lastFingers.reserve(10);
+        AtWorldReset([] {
+            delete g_state;
+            g_state = nullptr;
+        });
+    }
+    return *g_state;
+}
+
+Graphic* HitIn(const Transform* t, Vec2 canvasPoint) {
+    const GameObject* o = t->gameObject();
+    if (o->destroyed() || !o->activeSelf()) return nullptr;
+    if (const auto* g = o->GetComponent<CanvasGroup>(); g && !g->blocksRaycasts()) return nullptr;
+    const auto& kids = t->children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+        if (Graphic* hit = HitIn(*it, canvasPoint)) return hit;
+    for (auto it = o->components().rbegin(); it != o->components().rend(); ++it) {
+        auto* g = dynamic_cast<Graphic*>(it->get());
+        if (!g || !g->raycastTarget() || !g->enabled()) continue;
+        const RectTransform* rt = g->rectTransform();
+        if (rt && rt->ContainsCanvasPoint(canvasPoint)) return g;
+    }
+    return nullptr;
+}
+
+Graphic* RaycastCanvas(Vec2 canvasPoint) {
+    const auto& canvases = Canvas::InDrawOrder();
+    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+        const GameObject* o = (*it)->gameObject();
+        if (!o->activeInHierarchy()) continue;
+        if (Graphic* hit = HitIn(o->transform(), canvasPoint)) return hit;
+    }
+    return nullptr;
+}
+
+bool Contains(const std::vector<int>& ids, int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+
+}  // namespace
+
+Graphic* EventSystem::Raycast(Vec2 screenPoint) {
+    return RaycastCanvas(Letterbox::For(Input::screenSize()).ToCanvas(screenPoint));
+}
+
+Button* EventSystem::ButtonOf(const GameObject* hit) {
+    for (const Transform* t = hit ? hit->transform() : nullptr; t; t = t->parent()) {
+        const GameObject* o = t->gameObject();
+        for (const auto& c : o->components())
+            if (auto* b = dynamic_cast<Button*>(c.get()); b && b->enabled()) return b;
+        if (const Canvas* c = o->GetComponent<Canvas>(); c && c->isRootCanvas()) break;
+    }
+    return nullptr;
+}
+
+void EventSystem::Step() {
+    State& s = S();
+    using Source = State::Source;
+    bool press = false, release = false, cancel = false, pressAgain = false;
+
+    // The mouse.
+    if (s.source == Source::Mouse) {
+        s.pointer = Input::mousePosition();
+        if (Input::GetMouseButtonUp(0)) {
+            release = true;
+            s.source = Source::None;
+            // Up and down again within one frame: a fresh press follows the release.
+            if (Input::GetMouseButtonDown(0) && Input::GetMouseButton(0)) {
+                pressAgain = true;
+                s.source = Source::Mouse;
+            }
+        }
+    } else if (s.source == Source::None && Input::GetMouseButtonDown(0)) {
+        s.pointer = Input::mousePosition();
+        press = true;
+        s.source = Source::Mouse;
+        if (!Input::GetMouseButton(0)) {  // down and up within one frame
+            release = true;
+            s.source = Source::None;
+        }
+    }
+
+    // Fingers. Only a finger that lands while no other is down presses, so that lifting the
+    // fingers of a pinch one by one never reads as a tap.
+    s.fingers.clear();
+    const int touches = Input::touchCount();
+    for (int i = 0; i < touches; ++i) s.fingers.push_back(Input::GetTouch(i).fingerId);
+    if (s.source == Source::Touch) {
+        bool found = false;
+        for (int i = 0; i < touches; ++i) {
+            Touch t = Input::GetTouch(i);
+            if (t.fingerId != s.finger) continue;
+            found = true;
+            s.pointer = t.position;
+            if (t.phase == TouchPhase::Ended) release = true;
+            if (t.phase == TouchPhase::Canceled) cancel = true;
+        }
+        if (!found) cancel = true;
+        if (release || cancel) s.source = Source::None;
+    } else if (s.source == Source::None && !press && touches > 0) {
+        bool allNew = true;
+        for (int id : s.fingers) allNew = allNew && !Contains(s.lastFingers, id);
+        if (allNew) {
+            Touch t = Input::GetTouch(0);
+            s.finger = t.fingerId;
+            s.pointer = t.position;
+            press = true;
+            s.source = Source::Touch;
+            if (t.phase == TouchPhase::Ended) release = true;  // down and up within one frame
+            if (t.phase == TouchPhase::Canceled) cancel = true;
+            if (release || cancel) s.source = Source::None;
+        }
+    }
+    s.fingers.swap(s.lastFingers);
+
+    // Hovering: the mouse when no finger is down, else the first finger.
+    if (s.source == Source::None && !release && !cancel)
+        s.pointer = touches > 0 ? Input::GetTouch(0).position : Input::mousePosition();
+
+    s.target = Raycast(s.pointer);
+    auto hitButton = [&s] { return ButtonOf(s.target ? s.target->gameObject() : nullptr); };
+    auto begin = [&] {
+        s.pressing = true;
+        s.pressed = hitButton();
+    };
+    if (press) begin();
+    if (cancel) {
+        s.pressing = false;
+        s.pressed = nullptr;
+    }
+    if (release) {
+        Button* b = s.pressing ? s.pressed : nullptr;
+        s.pressing = false;
+        s.pressed = nullptr;
+        if (b && b == hitButton()) {
+            b->Click();
+            s.target = Raycast(s.pointer);  // the click may have opened or closed interface
+        }
+    }
+    if (pressAgain) begin();
+}
+
+bool EventSystem::IsPointerOverGameObject() { return PointerTarget() != nullptr; }
+
+GameObject* EventSystem::PointerTarget() {
+    if (!g_state || !g_state->target) return nullptr;
+    GameObject* o = g_state->target->gameObject();
+    return o && !o->destroyed() ? o : nullptr;
+}
+
+Vec2 EventSystem::PointerPosition() { return S().pointer; }
+
+Vec2 EventSystem::ScreenPointOf(const GameObject& object) {
+    Vec2 onCanvas;
+    if (const auto* rt = object.GetComponent<RectTransform>())
+        onCanvas = rt->ToCanvas().Apply(rt->rect().center());
+    else
+        onCanvas = RectTransform::CanvasPointOf(*object.transform());
+    return Letterbox::For(Input::screenSize()).ToScreen(onCanvas);
+}
+
+void EventSystem::Forget(const Component* widget) {
+    if (!g_state) return;
+    if (g_state->target == widget) g_state->target = nullptr;
+    if (g_state->pressed == widget) g_state->pressed = nullptr;
+}
+
+}  // namespace engine

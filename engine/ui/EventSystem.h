@@ -1,0 +1,43 @@
+#pragma once
+#include "engine/Math.h"
+
+namespace engine {
+
+class Button;
+class Component;
+class GameObject;
+class Graphic;
+
+// The interface's pointer pass. Each frame, right after input (frame step 2), it finds the topmost
+// raycast-target graphic under the primary pointer (the left mouse button, or the first finger to
+// touch when no other finger is down) and presses buttons: a button is clicked when the pointer
+// goes down and comes up on that same button.
+//
+// Topmost means last drawn: canvases by layer, order and creation; within a canvas later siblings
+// above earlier ones and children above their parent. Inactive objects, disabled graphics, and
+// everything inside a canvas group that does not block raycasts are passed over.
+class EventSystem {
+public:
+    // Frame step 2, after Input::BeginFrame.
+    static void Step();
+
+    // Whether an interface element was under the pointer in this frame's pass.
+    static bool IsPointerOverGameObject();
+    // The object of that element, or nullptr.
+    static GameObject* PointerTarget();
+    // Where the primary pointer is, in screen pixels.
+    static Vec2 PointerPosition();
+
+    // The topmost raycast-target graphic at a screen point right now, or nullptr.
+    static Graphic* Raycast(Vec2 screenPoint);
+    // The button a press on `hit` presses: the first enabled button on it or above it.
+    static Button* ButtonOf(const GameObject* hit);
+    // Screen pixel centre of an object's rectangle (its origin when it has none), letterboxed for
+    // the current screen size: where a tap lands on it.
+    static Vec2 ScreenPointOf(const GameObject& object);
+
+    // Called by widgets as they are freed.
+    static void Forget(const Component* widget);
+};
+
+}  // namespace engine

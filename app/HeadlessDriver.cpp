@@ -9,10 +9,14 @@
 #include "app/Game.h"
 #include "app/Numbers.h"
 #include "app/StateJson.h"
+#include "engine/Camera.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/store/PreferenceStore.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
 
 namespace {
 
@@ -32,6 +36,18 @@ std::string StripComment(const std::string& line) {
 }
 
 }  // namespace
+
+// Where a pointer lands on an object: widgets through the interface, scene objects through the
+// main camera.
+std::optional<engine::Vec2> HeadlessDriver::ScreenPointOfPath(const std::string& path) {
+    engine::GameObject* o = engine::Scene::Current().FindPath(path);
+    if (!o || !o->activeInHierarchy()) return std::nullopt;
+    if (o->GetComponent<engine::RectTransform>()) return engine::EventSystem::ScreenPointOf(*o);
+    engine::Camera* cam = engine::Camera::main();
+    if (!cam) return std::nullopt;
+    engine::Vec3 p = cam->WorldToScreenPoint(o->transform()->position());
+    return engine::Vec2{p.x, p.y};
+}
 
 void HeadlessDriver::StepFrames(long long frames) {
     for (long long i = 0; i < frames; ++i) Game::Step(frameTime());
@@ -141,6 +157,52 @@ bool HeadlessDriver::Execute(const std::string& rawLine, std::ostream& out, std:
             return false;
         }
         engine::Input::QueueTouch(static_cast<int>(*id), p, {static_cast<float>(*x), static_cast<float>(*y)});
+        StepFrames(1);
+        return true;
+    }
+    if (cmd == "click") {
+        if (!arity(1, "click PATH")) return false;
+        engine::GameObject* o = engine::Scene::Current().FindPath(w[1]);
+        engine::Button* button = o ? o->GetComponent<engine::Button>() : nullptr;
+        if (!o) {
+            error = "click: no object at " + w[1];
+            return false;
+        }
+        if (!button) {
+            error = "click: no button at " + w[1];
+            return false;
+        }
+        if (!button->IsInteractable()) {
+            error = "click: the button at " + w[1] + " is inactive";
+            return false;
+        }
+        button->Click();
+        StepFrames(1);
+        return true;
+    }
+    if (cmd == "tap" || cmd == "drag") {
+        if (cmd == "tap" ? !arity(1, "tap PATH") : !arity(2, "drag PATH1 PATH2")) return false;
+        engine::Vec2 points[2];
+        for (std::size_t i = 1; i < w.size(); ++i) {
+            auto p = ScreenPointOfPath(w[i]);
+            if (!p) {
+                error = cmd + ": no object on screen at " + w[i];
+                return false;
+            }
+            points[i - 1] = *p;
+        }
+        engine::Input::QueuePointer(engine::Input::PointerAction::Down, points[0]);
+        StepFrames(1);
+        if (cmd == "drag") {
+            constexpr int kSteps = 10;
+            for (int i = 1; i <= kSteps; ++i) {
+                float t = static_cast<float>(i) / kSteps;
+                engine::Input::QueuePointer(engine::Input::PointerAction::Move,
+                                            points[0] + (points[1] - points[0]) * t);
+                StepFrames(1);
+            }
+        }
+        engine::Input::QueuePointer(engine::Input::PointerAction::Up, points[cmd == "drag" ? 1 : 0]);
         StepFrames(1);
         return true;
     }

@@ -1,8 +1,10 @@
 #pragma once
 #include <iosfwd>
+#include <optional>
 #include <string>
 
 #include "app/Options.h"
+#include "engine/Math.h"
 
 // Runs the game without a window at a fixed step and executes one command per line.
 class HeadlessDriver {
@@ -17,6 +19,7 @@ public:
 
 private:
     void StepFrames(long long frames);
+    static std::optional<engine::Vec2> ScreenPointOfPath(const std::string& path);
     float frameTime() const { return 1.0f / static_cast<float>(options_.fps); }
 
     Options options_;

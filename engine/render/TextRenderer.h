@@ -1,0 +1,65 @@
+#pragma once
+#include <cstdint>
+#include <list>
+#include <string>
+#include <unordered_map>
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct _TTF_Font;
+
+namespace engine::render {
+
+// A rendered piece of text: one texture for the whole run, so a label costs one copy per frame.
+struct TextRun {
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+    int pixelSize = 0;  // the size actually used (smaller than asked when shrunk to fit)
+};
+
+// How a run is asked for.
+struct TextStyle {
+    int pixelSize = 16;
+    bool bold = false;
+    // Fit inside this box (pixels, 0 = no limit): wrap when there is room for more lines,
+    // otherwise shrink, so a label never spills out of its rectangle.
+    int maxWidth = 0, maxHeight = 0;
+    // A dark rim for labels drawn over the busy 3D scene; the colour is baked in then.
+    bool outline = false;
+    uint32_t rgba = 0xFFFFFFFF;  // only used with outline; plain runs are white and tinted when drawn
+};
+
+// DejaVu Sans through SDL2_ttf. Runs are cached by text and style and dropped when unused for a
+// while; fonts are opened once per pixel size.
+class TextRenderer {
+public:
+    explicit TextRenderer(SDL_Renderer* renderer);
+    ~TextRenderer();
+    TextRenderer(const TextRenderer&) = delete;
+    TextRenderer& operator=(const TextRenderer&) = delete;
+
+    // The run, or nullptr for empty text or when the font cannot be loaded (logged once).
+    const TextRun* Get(const std::string& text, const TextStyle& style);
+    // Drops runs unused for `maxAgeFrames` frames; call once per frame.
+    void EndFrame(int maxAgeFrames = 120);
+    bool available() const { return fontPath_[0].size() > 0; }
+    std::size_t cachedRuns() const { return runs_.size(); }
+
+private:
+    struct Entry {
+        TextRun run;
+        uint64_t lastUsed = 0;
+    };
+    _TTF_Font* Font(int pixelSize, bool bold, int outline);
+    bool Render(const std::string& text, const TextStyle& style, TextRun& out);
+
+    SDL_Renderer* renderer_;
+    std::string fontPath_[2];  // regular, bold
+    std::unordered_map<std::string, Entry> runs_;
+    std::unordered_map<uint64_t, _TTF_Font*> fonts_;
+    std::list<uint64_t> fontOrder_;  // least recently opened first
+    uint64_t frame_ = 0;
+    bool ttfStarted_ = false;
+};
+
+}  // namespace engine::render

@@ -1,0 +1,60 @@
+#include "framework/RefBase.h"
+
+#include <typeinfo>
+
+#include "framework/D2TableMgr.h"
+#include "framework/ToolMgr.h"
+
+TableRow RefBase::lineValue;
+
+void RefBase::LoadByLine(const TableRow& row, int32_t lineNumber) {
+    lineValue = row;
+    line = lineNumber;
+}
+
+void RefBase::ClearData() {
+    lineValue.Clear();
+}
+
+std::string RefBase::CellError(std::string_view className, int32_t lineNumber, std::string_view key,
+                               std::string_view cell) {
+    return engine::Format("表\"{0}\"：第{1}行第{2}列数据填写错误: {3}", className, lineNumber, key, cell);
+}
+
+std::string RefBase::ClassName() const {
+    return D2TableMgr::FullName(typeid(*this));
+}
+
+const std::string* RefBase::Cell(std::string_view key) const {
+    const std::string* cell = lineValue.Find(std::string(key));
+    if (!cell) ReportTableError(CellError(ClassName(), line, key, ""));
+    return cell;
+}
+
+int32_t RefBase::GetInt(std::string_view key) const {
+    const std::string* cell = Cell(key);
+    int32_t v = 0;
+    if (!cell || !ToolMgr::TryParseInt(*cell, v)) return 0;
+    return v;
+}
+
+float RefBase::GetFloat(std::string_view key) const {
+    const std::string* cell = Cell(key);
+    float v = 0;
+    if (!cell || !ToolMgr::TryParseFloat(*cell, v)) return 0;
+    return v;
+}
+
+bool RefBase::GetBool(std::string_view key) const {
+    const std::string* cell = Cell(key);
+    return cell && engine::EqualsIgnoreCase(*cell, "True");
+}
+
+std::string RefBase::GetString(std::string_view key) const {
+    const std::string* cell = Cell(key);
+    return cell ? *cell : std::string();
+}
+
+void ReportTableError(const std::string& text) {
+    D2TableMgr::ReportError(text);
+}

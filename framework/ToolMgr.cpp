@@ -1,0 +1,203 @@
+#include "framework/ToolMgr.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "data/RefUnits.h"
+#include "engine/Format.h"
+#include "engine/Log.h"
+
+namespace {
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::string_view TrimSpace(std::string_view s) {
+    while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The text of a floating point number without its group separators, ready for from_chars; empty
+// when the text is not a number of the culture.
+std::string CleanFloatText(std::string_view text) {
+    std::string_view s = TrimSpace(text);
+    std::string out;
+    std::size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+        if (s[i] == '-') out += '-';
+        ++i;
+    }
+    bool digits = false;
+    for (; i < s.size() && (IsDigit(s[i]) || s[i] == ','); ++i) {
+        if (s[i] == ',') continue;
+        out += s[i];
+        digits = true;
+    }
+    if (i < s.size() && s[i] == '.') {
+        out += '.';
+        for (++i; i < s.size() && IsDigit(s[i]); ++i) {
+            out += s[i];
+            digits = true;
+        }
+    }
+    if (!digits) return {};
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        out += 'e';
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) out += s[i++];
+        bool expDigits = false;
+        for (; i < s.size() && IsDigit(s[i]); ++i) {
+            out += s[i];
+            expDigits = true;
+        }
+        if (!expDigits) return {};
+    }
+    return i == s.size() ? out : std::string();
+}
+
+template <class F>
+bool ParseFloating(std::string_view text, F& value) {
+    std::string clean = CleanFloatText(text);
+    if (clean.empty()) return false;
+    F v{};
+    auto [end, ec] = std::from_chars(clean.data(), clean.data() + clean.size(), v);
+    if (ec != std::errc() || end != clean.data() + clean.size() || !std::isfinite(v)) return false;
+    value = v;
+    return true;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// "#0.00" style text with the trailing zeros and a bare decimal point removed; the first
+// character always stays.
+std::string TrimZeros(std::string text) {
+    while (text.size() > 1) {
+        char c = text.back();
+        if (c == '0') {
+            text.pop_back();
+            continue;
+        }
+        if (c < '0' || c > '9') text.pop_back();
+        break;
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string ToolMgr::ACNum(double num, bool getFloat, int unitCount) const {
+    const double limit = std::pow(10.0, unitCount);
+    if (num < limit) return engine::FormatFixed(num, getFloat ? 1 : 0);
+    int count = 0;
+    do {
+        num /= 1000;
+        ++count;
+    } while (num >= limit);
+    int decimals = 2;
+    if (num >= 100) {
+        double whole = std::trunc(num);
+        int firstDecimal = static_cast<int>((num - whole) * 10);
+        decimals = firstDecimal > 0 ? 1 : 0;
+    }
+    std::string text = engine::FormatFixed(num, decimals);
+    if (decimals > 0) text = TrimZeros(text);
+    return text + GetUnit(count);
+}
+
+std::string ToolMgr::ACNumToRound(double num, int unitCount) const {
+    const double limit = std::pow(10.0, unitCount);
+    int count = 0;
+    while (num >= limit) {
+        num /= 1000;
+        ++count;
+    }
+    return engine::FormatFixed(num, 0) + GetUnit(count);
+}
+
+std::string ToolMgr::GetUnit(int Units) const {
+    if (Units < 1) return "";
+    if (static_cast<std::size_t>(Units) >= RefUnits::cacheMap.size()) return "";
+    const RefUnits* row = RefUnits::GetRef(Units - 1);
+    return row ? row->Part : std::string();
+}
+
+std::string ToolMgr::GetNumToUnit(double num) const {
+    if (num <= 1000) return "";
+    int count = 0;
+    while (num > 1000) {
+        num /= 1000;
+        ++count;
+    }
+    return GetUnit(count);
+}
+
+engine::Color ToolMgr::HexToColor(std::string_view hex) const {
+    std::string_view s = hex;
+    bool ok = !s.empty() && s.front() == '#';
+    if (ok) s.remove_prefix(1);
+    ok = ok && (s.size() == 3 || s.size() == 4 || s.size() == 6 || s.size() == 8);
+    for (char c : s) ok = ok && HexDigit(c) >= 0;
+    if (!ok) {
+        engine::Log::Error("Hex " + std::string(hex) + " To Color Failed!");
+        return engine::Color::White();
+    }
+    float channel[4] = {1, 1, 1, 1};
+    const bool shortForm = s.size() <= 4;
+    const std::size_t n = shortForm ? s.size() : s.size() / 2;
+    for (std::size_t i = 0; i < n; ++i) {
+        int v = shortForm ? HexDigit(s[i]) * 17 : HexDigit(s[2 * i]) * 16 + HexDigit(s[2 * i + 1]);
+        channel[i] = static_cast<float>(v) / 255.0f;
+    }
+    return {channel[0], channel[1], channel[2], channel[3]};
+}
+
+int32_t ToolMgr::Lerp(int32_t a, int32_t b, float t) const {
+    if (t <= 0) return a;
+    if (t >= 1) return b;
+    return a + static_cast<int32_t>(static_cast<float>(b - a) * t);
+}
+
+int64_t ToolMgr::Lerp(int64_t a, int64_t b, float t) const {
+    if (t <= 0) return a;
+    if (t >= 1) return b;
+    return a + static_cast<int64_t>(static_cast<float>(b - a) * t);
+}
+
+bool ToolMgr::TryParseInt(std::string_view text, int32_t& value) {
+    std::string_view s = TrimSpace(text);
+    bool negative = false;
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    if (s.empty()) return false;
+    int64_t v = 0;
+    for (char c : s) {
+        if (!IsDigit(c)) return false;
+        v = v * 10 + (c - '0');
+        if (v > 2147483648LL) return false;
+    }
+    if (negative) v = -v;
+    if (v > INT32_MAX || v < INT32_MIN) return false;
+    value = static_cast<int32_t>(v);
+    return true;
+}
+
+bool ToolMgr::TryParseFloat(std::string_view text, float& value) {
+    return ParseFloating(text, value);
+}
+
+bool ToolMgr::TryParseDouble(std::string_view text, double& value) {
+    return ParseFloating(text, value);
+}

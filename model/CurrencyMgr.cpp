@@ -1,0 +1,57 @@
+#include "model/CurrencyMgr.h"
+
+#include "engine/Format.h"
+#include "engine/Log.h"
+#include "engine/store/PreferenceStore.h"
+#include "framework/LocalSave.h"
+#include "framework/Send.h"
+#include "framework/ToolMgr.h"
+
+std::string CurrencyMgr::CoinText(double amount) {
+    return engine::FormatGeneral(amount, 15);
+}
+
+bool CurrencyMgr::ParseCoinText(std::string_view text, double& amount) {
+    return ToolMgr::TryParseDouble(text, amount);
+}
+
+void CurrencyMgr::SetCoin(double value) {
+    m_Coin = value;
+    LocalSave::SetString(COIN, CoinText(m_Coin));
+    Send::SendMsg(SendType::CoinChange, {m_Coin});
+}
+
+void CurrencyMgr::SetGold(int32_t value) {
+    const int32_t old = m_gold;
+    m_gold = value;
+    LocalSave::SetInt(GOLD, m_gold);
+    const auto change = static_cast<int32_t>(static_cast<int64_t>(value) - old);
+    Send::SendMsg(SendType::GoldChange, {change, value});
+}
+
+void CurrencyMgr::Init() {
+    m_gold = LocalSave::GetInt(GOLD, 0);
+    m_Coin = 0;
+    const auto& store = engine::PreferenceStore::Current();
+    const auto type = store.TypeOf(COIN);
+    if (!type) return;
+    if (*type != engine::PrefType::String) {
+        // Only ever written as text; a number of another type still says how many coins there are.
+        m_Coin = *type == engine::PrefType::Int ? static_cast<double>(store.GetInt(COIN).value_or(0))
+                                                : static_cast<double>(store.GetFloat(COIN).value_or(0));
+        engine::Log::Warning(engine::Format("CurrencyMgr: \"{0}\" holds a number, not its text; read {1} coins", COIN,
+                                            CoinText(m_Coin)));
+        return;
+    }
+    const std::string text = LocalSave::GetString(COIN, "0");
+    double amount = 0;
+    if (ParseCoinText(text, amount)) {
+        m_Coin = amount;
+        return;
+    }
+    engine::Log::Error(engine::Format(
+        "CurrencyMgr: the saved \"{0}\" is not a number: \"{1}\"; it is kept under \"{2}\" and the game starts "
+        "with 0 coins",
+        COIN, text, COIN_DAMAGED));
+    LocalSave::SetString(COIN_DAMAGED, text);
+}

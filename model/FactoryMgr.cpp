@@ -1,0 +1,68 @@
+#include "model/FactoryMgr.h"
+
+#include <vector>
+
+#include "data/RefFloor.h"
+#include "engine/Format.h"
+#include "engine/Log.h"
+#include "framework/LocalSave.h"
+
+void FactoryMgr::Init() {
+    SetCurrentFactoryID(LocalSave::GetInt(CURRENTFACTORYID, 1));
+    InitDic();
+    InitMsg();
+    if (!GetCurrentFactoryInfo())
+        engine::Log::Error(
+            engine::Format("FactoryMgr: the floor table has no floors of the current factory {0}", m_currentFactoryID));
+}
+
+void FactoryMgr::InitDic() {
+    engine::OrderedMap<int32_t, std::vector<std::shared_ptr<RefFloor>>> groups;
+    for (const auto& [id, row] : RefFloor::cacheMap) groups[row->FactoryId].push_back(row);
+    for (const auto& [factoryID, rows] : groups)
+        if (!factoryDic.Contains(factoryID)) factoryDic.Set(factoryID, std::make_unique<FactoryInfo>(factoryID, rows));
+}
+
+void FactoryMgr::InitMsg() {
+    Send::RegisterMsg(SendType::OnFloorUpgrade, {this, &FactoryMgr::OnFloorUpgrade});
+}
+
+void FactoryMgr::ClearMsg() {
+    Send::UnregisterMsg(SendType::OnFloorUpgrade, {this, &FactoryMgr::OnFloorUpgrade});
+}
+
+void FactoryMgr::SetCurrentFactoryID(int32_t value) {
+    m_currentFactoryID = value;
+    LocalSave::SetInt(CURRENTFACTORYID, m_currentFactoryID);
+}
+
+FactoryInfo* FactoryMgr::GetFactoryInfoFromID(int32_t factoryID) const {
+    const auto* factory = factoryDic.Find(factoryID);
+    return factory ? factory->get() : nullptr;
+}
+
+void FactoryMgr::OnFloorUpgrade(const MsgArgs& args) {
+    const int floorID = std::any_cast<int>(args.at(0));
+    FactoryInfo* factory = GetCurrentFactoryInfo();
+    if (!factory) {
+        engine::Log::Error(engine::Format("FactoryMgr: floor {0} cannot be upgraded, there is no factory {1}", floorID,
+                                          m_currentFactoryID));
+        return;
+    }
+    factory->OnFloorUpgrade(floorID);
+}
+
+int32_t FactoryMgr::GetFloorLevelFromID(int32_t floorID) const {
+    const FactoryInfo* factory = GetCurrentFactoryInfo();
+    return factory ? factory->GetFloorLevelFromID(floorID) : 0;
+}
+
+int32_t FactoryMgr::GetBuildMaxLevel(BuildType buildType) const {
+    const FactoryInfo* factory = GetCurrentFactoryInfo();
+    return factory ? factory->GetBuildMaxLevel(buildType) : 0;
+}
+
+int32_t FactoryMgr::GetFloorCoin(int32_t level) const {
+    const FactoryInfo* factory = GetCurrentFactoryInfo();
+    return factory ? factory->GetFloorCoin(level) : 0;
+}

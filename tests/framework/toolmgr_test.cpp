@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <string>
+
+#include "data/RefUnits.h"
+#include "engine/Log.h"
+#include "engine/Resources.h"
+#include "engine/World.h"
+#include "framework/D2TableMgr.h"
+#include "framework/ToolMgr.h"
+
+using engine::Log;
+using engine::LogLevel;
+
+namespace {
+
+class ToolMgrTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::ResetWorld();
+        Log::SetEcho(false);
+        Units("K\nM\nB\nT\naa\n");
+        tool = &ToolMgr::Instance();
+    }
+    // Fills the units cache with one suffix per line, keys 0, 1, 2 ...
+    static void Units(const std::string& parts) {
+        RefUnits::cacheMap.Clear();
+        std::string text = "units\nUnitsID\tPart\n";
+        int key = 0;
+        std::size_t start = 0;
+        for (std::size_t end; (end = parts.find('\n', start)) != std::string::npos; start = end + 1)
+            text += std::to_string(key++) + "\t" + parts.substr(start, end - start) + "\n";
+        D2TableMgr::LoadByTable(RefUnits::cacheMap, D2TableMgr::LoadTableByText("units", text, 2, 3));
+    }
+    ToolMgr* tool = nullptr;
+};
+
+TEST_F(ToolMgrTest, ShortNumberForm) {
+    struct Case {
+        double num;
+        bool getFloat;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, false, "0"},          {0.5, true, "0.5"},        {2.5, false, "3"},        {999, false, "999"},
+        {999.6, false, "1000"},   {1000, false, "1K"},       {1000.4, false, "1K"},    {1500, false, "1.5K"},
+        {12340, false, "12.34K"}, {123456, false, "123.5K"}, {999999, false, "1000K"}, {1000000, false, "1M"},
+        {120000, false, "120K"},  {2.5e9, false, "2.5B"},    {1e12, false, "1T"},      {999.96, true, "1000.0"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(tool->ACNum(c.num, c.getFloat, 3), c.text) << c.num;
+}
+
+TEST_F(ToolMgrTest, SuffixesNeedOneRowMoreThanTheDivisions) {
+    Units("K\nM\n");
+    EXPECT_EQ(tool->ACNum(1000, false, 3), "1K");
+    EXPECT_EQ(tool->ACNum(1000000, false, 3), "1");  // two divisions need three rows
+    EXPECT_EQ(tool->GetUnit(0), "");
+    EXPECT_EQ(tool->GetUnit(1), "K");
+    EXPECT_EQ(tool->GetUnit(2), "");
+    EXPECT_EQ(tool->GetNumToUnit(1000), "");
+    EXPECT_EQ(tool->GetNumToUnit(1500), "K");
+}
+
+TEST_F(ToolMgrTest, GapInTheUnitsKeysLogsTheMissingKey) {
+    RefUnits::cacheMap.Clear();
+    D2TableMgr::LoadByTable(RefUnits::cacheMap,
+                            D2TableMgr::LoadTableByText("units", "u\nUnitsID\tPart\n0\tK\n2\tB\n3\tT\n", 2, 3));
+    EXPECT_EQ(tool->GetUnit(2), "");
+    EXPECT_TRUE(Log::Contains(LogLevel::Error, "error RefUnits key:1"));
+    EXPECT_EQ(RefUnits::GetRef(1), nullptr);
+}
+
+TEST_F(ToolMgrTest, RoundedShortForm) {
+    EXPECT_EQ(tool->ACNumToRound(1500, 3), "2K");
+    EXPECT_EQ(tool->ACNumToRound(999.4, 3), "999");
+    EXPECT_EQ(tool->ACNumToRound(2500000, 3), "3M");
+}
+
+TEST_F(ToolMgrTest, Lerp) {
+    EXPECT_EQ(tool->Lerp(0, 10, 0.55f), 5);
+    EXPECT_EQ(tool->Lerp(0, 10, 1.2f), 10);
+    EXPECT_EQ(tool->Lerp(3, 10, -1.0f), 3);
+    EXPECT_EQ(tool->Lerp(int64_t{0}, int64_t{10000000000}, 0.5f), int64_t{5000000000});
+}
+
+TEST_F(ToolMgrTest, HexToColor) {
+    EXPECT_EQ(tool->HexToColor("#FFFFFF"), engine::Color::White());
+    engine::Color grey = tool->HexToColor("#808080");
+    EXPECT_FLOAT_EQ(grey.r, 128.0f / 255.0f);
+    EXPECT_FLOAT_EQ(grey.a, 1.0f);
+    EXPECT_FLOAT_EQ(tool->HexToColor("#0F08").a, 136.0f / 255.0f);
+    EXPECT_EQ(tool->HexToColor("grey"), engine::Color::White());
+    EXPECT_TRUE(Log::Contains(LogLevel::Error, "Hex grey To Color Failed!"));
+}
+
+TEST(NumberReading, CultureNumbers) {
+    int32_t i = -1;
+    EXPECT_TRUE(ToolMgr::TryParseInt(" +07 ", i));
+    EXPECT_EQ(i, 7);
+    EXPECT_TRUE(ToolMgr::TryParseInt("-2147483648", i));
+    EXPECT_EQ(i, INT32_MIN);
+    for (const char* bad : {"", "12abc", "2147483648", "1.0", "- 1", "1,000"})
+        EXPECT_FALSE(ToolMgr::TryParseInt(bad, i)) << bad;
+    double d = 0;
+    EXPECT_TRUE(ToolMgr::TryParseDouble("1.5E+16", d));
+    EXPECT_EQ(d, 1.5e16);
+    EXPECT_TRUE(ToolMgr::TryParseDouble("-.25", d));
+    EXPECT_EQ(d, -0.25);
+    EXPECT_TRUE(ToolMgr::TryParseDouble("12,345.5", d));
+    EXPECT_EQ(d, 12345.5);
+    for (const char* bad : {"", "abc", "1e", "NaN", "Infinity", "inf", "1.2.3", "0x10", "1e999"})
+        EXPECT_FALSE(ToolMgr::TryParseDouble(bad, d)) << bad;
+    float f = 0;
+    EXPECT_TRUE(ToolMgr::TryParseFloat("3.82", f));
+    EXPECT_EQ(f, 3.82f);
+}
+
+}  // namespace

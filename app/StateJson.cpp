@@ -5,6 +5,7 @@
 #include "engine/Time.h"
 #include "engine/store/PreferenceStore.h"
 #include "framework/GameStateMgr.h"
+#include "framework/InstantiateMgr.h"
 
 namespace {
 nlohmann::json Vec(engine::Vec3 v) { return nlohmann::json::array({v.x, v.y, v.z}); }
@@ -15,6 +16,9 @@ nlohmann::json BuildStateJson() {
     s["time"] = engine::Time::time();
     s["frame"] = engine::Time::frameCount();
     s["gameState"] = engine::EnumName(GameStateMgr::Instance().curState);
+    nlohmann::json pools = nlohmann::json::object();
+    for (const auto& [name, idle] : InstantiateMgr::Instance().ObjectPoolDic) pools[name] = idle.size();
+    s["pools"] = pools;
     return s;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/analytics/Analytics.h"
 #include "framework/CoDelegator.h"
 #include "framework/GameStateMgr.h"
+#include "framework/InstantiateMgr.h"
 #include "framework/Send.h"
 #include "framework/SoundMgr.h"
 #include "framework/Util.h"
@@ -31,6 +32,7 @@ void Launch::InitClient() {
 }
 
 void Launch::InitLogic() {
+    InstantiateMgr::Instance().InitMsg();
     GameStateMgr::Instance().SwitchState(GameState::Battle);
     engine::Analytics::GameStarted();
 }

@@ -6,6 +6,7 @@
 #include "engine/store/PreferenceStore.h"
 #include "framework/GameStateMgr.h"
 #include "framework/InstantiateMgr.h"
+#include "model/CurrencyMgr.h"
 
 namespace {
 nlohmann::json Vec(engine::Vec3 v) { return nlohmann::json::array({v.x, v.y, v.z}); }
@@ -16,6 +17,8 @@ nlohmann::json BuildStateJson() {
     s["time"] = engine::Time::time();
     s["frame"] = engine::Time::frameCount();
     s["gameState"] = engine::EnumName(GameStateMgr::Instance().curState);
+    s["coin"] = CurrencyMgr::Instance().Coin();
+    s["gold"] = CurrencyMgr::Instance().Gold();
     nlohmann::json pools = nlohmann::json::object();
     for (const auto& [name, idle] : InstantiateMgr::Instance().ObjectPoolDic) pools[name] = idle.size();
     s["pools"] = pools;

@@ -1,16 +1,23 @@
 #include "framework/Launch.h"
 
 #include <clocale>
+#include <string>
+#include <vector>
 
+#include "engine/Format.h"
 #include "engine/Input.h"
 #include "engine/Platform.h"
 #include "engine/analytics/Analytics.h"
 #include "framework/CoDelegator.h"
+#include "framework/DataValidation.h"
 #include "framework/GameStateMgr.h"
 #include "framework/InstantiateMgr.h"
+#include "framework/RefDataMgr.h"
 #include "framework/Send.h"
 #include "framework/SoundMgr.h"
 #include "framework/Util.h"
+#include "model/CurrencyMgr.h"
+#include "model/FactoryMgr.h"
 #include "scene/BezierMgr.h"
 
 void Launch::Awake() {
@@ -28,16 +35,32 @@ void Launch::Awake() {
 
 void Launch::InitClient() {
     GameStateMgr::Instance().SwitchState(GameState::Loading);
+    RefDataMgr::Instance().InitBasic();
+    // Every manager reads the tables without checking them, so broken data stops here, before
+    // anything is built or written back to the save.
+    const std::vector<std::string> violations = DataValidation::Check();
+    if (!violations.empty()) {
+        startError_ = "the data tables are broken: " + violations.front();
+        if (violations.size() > 1)
+            startError_ += engine::Format(" (and {0} more problems, logged above)", violations.size() - 1);
+        return;
+    }
     InitLogic();
 }
 
+// The order is fixed: camera, the pools' messages, currency, factory model, factory view, carriage,
+// effects, time manager, then the main screen; each manager reads what the ones before it set up.
 void Launch::InitLogic() {
     InstantiateMgr::Instance().InitMsg();
+    CurrencyMgr::Instance().Init();
+    FactoryMgr::Instance().Init();
     GameStateMgr::Instance().SwitchState(GameState::Battle);
     engine::Analytics::GameStarted();
 }
 
 void Launch::Update() {
+    if (startFailed()) return;
+    FactoryMgr::Instance().OnUpdate();
     BezierMgr::Instance().Update();
     if (engine::Input::GetKeyDown(engine::KeyCode::A)) Send::SendMsg(SendType::AddEXP, MsgArgs{500.0f});
     if (engine::Input::GetKeyDown(engine::KeyCode::B)) Send::SendMsg(SendType::SetData);

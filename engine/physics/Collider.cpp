@@ -15,6 +15,15 @@ Collider::~Collider() { Physics::Unregister(this); }
 void Collider::Awake() { Physics::Register(this); }
 void Collider::OnDestroy() { Physics::Unregister(this); }
 
+void Collider::SetEnabled(bool value) {
+    if (enabled_ && !value) Physics::Forget(this);
+    enabled_ = value;
+}
+
+void Collider::OnActiveChanged(bool activeInHierarchy) {
+    if (!activeInHierarchy) Physics::Forget(this);
+}
+
 int Collider::layer() const { return gameObject() ? gameObject()->layer() : 0; }
 
 bool Collider::isActiveAndEnabled() const {

@@ -19,7 +19,8 @@ public:
 
     ColliderShape shape() const { return kind_; }
     bool enabled() const { return enabled_; }
-    void SetEnabled(bool value) { enabled_ = value; }
+    // Disabling ends its overlaps: enabled again, it enters what it is inside anew.
+    void SetEnabled(bool value);
     // A trigger reports overlaps and stops nothing.
     bool isTrigger() const { return isTrigger_; }
     void SetIsTrigger(bool value) { isTrigger_ = value; }
@@ -41,6 +42,8 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
+    // Deactivating ends its overlaps, as disabling does (a pooled object taken out again enters).
+    void OnActiveChanged(bool activeInHierarchy) override;
 
 protected:
     explicit Collider(ColliderShape kind) : kind_(kind) {}

@@ -1,6 +1,7 @@
 #include "engine/physics/Physics.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/GameObject.h"
@@ -102,6 +103,17 @@ void Physics::Unregister(Collider* c) {
                      w.previous.end());
 }
 
+void Physics::Forget(Collider* c) {
+    if (c->slot_ < 0 || !c->live_) return;
+    World& w = W();
+    if (!c->cachedTrigger_) w.wakeRegions.push_back(c->cached_.bounds);
+    c->live_ = false;
+    c->changed_ = false;
+    w.previous.erase(std::remove_if(w.previous.begin(), w.previous.end(),
+                                    [c](const Pair& p) { return p.ca == c || p.cb == c; }),
+                     w.previous.end());
+}
+
 void Physics::Register(Rigidbody* b) {
     if (b->slot_ >= 0) return;
     World& w = W();
@@ -167,6 +179,7 @@ struct PhysicsInternals {
     static void WakeSleepers(World& w);
     static void MoveBodies(World& w, float dt);
     static float Sweep(World& w, const GameObject* self, const Bounds& box, int axis, float d, float slop);
+    static float Lift(World& w, const GameObject* self, const Bounds& box, int axis, float down, float slop);
     static void FindEntries(World& w);
     static void Deliver(Collider& self, Collider& other);
     static void RefreshCollider(Collider* c);
@@ -272,9 +285,46 @@ float PhysicsInternals::Sweep(World& w, const GameObject* self, const Bounds& bo
     return d;
 }
 
+// A body found inside a solid below it (two items dropped at one spot, one released into the
+// floor) would otherwise sink through it: it is lifted out onto its top, against gravity. Only
+// overlaps that are shallowest along gravity count, so a body pressed into a wall's side is left
+// alone; a body is never pushed down or sideways. `down` is the sign of gravity along `axis`.
+float PhysicsInternals::Lift(World& w, const GameObject* self, const Bounds& box, int axis, float down, float slop) {
+    float lift = 0;
+    const float depth = Comp(box.center(), axis) * down;
+    for (const Collider* c : w.colliders) {
+        if (!c->live_ || c->cachedTrigger_) continue;
+        const Bounds& o = c->cached_.bounds;
+        float pen[3];
+        bool inside = true;
+        for (int k = 0; k < 3 && inside; ++k) {
+            pen[k] = std::min(Comp(box.max, k), Comp(o.max, k)) - std::max(Comp(box.min, k), Comp(o.min, k));
+            inside = pen[k] > slop;
+        }
+        if (!inside || pen[axis] > pen[(axis + 1) % 3] || pen[axis] > pen[(axis + 2) % 3]) continue;
+        if (IsOwnCollider(c, self)) continue;
+        // Of two at the same height, the older one stays and the newer one goes on top.
+        float otherDepth = Comp(o.center(), axis) * down;
+        bool below = otherDepth > depth || (otherDepth == depth && c->gameObject()->id() < self->id());
+        if (!below) continue;
+        float need = down < 0 ? Comp(o.max, axis) - Comp(box.min, axis) : Comp(o.min, axis) - Comp(box.max, axis);
+        if (std::fabs(need) > std::fabs(lift)) lift = need;
+    }
+    return lift;
+}
+
 void PhysicsInternals::MoveBodies(World& w, float dt) {
     if (dt <= 0) return;
     const Vec3 down = w.gravity.Normalized();
+    // The world axis gravity mostly pulls along, for lifting bodies out of what lies below them.
+    int gravityAxis = -1;
+    float gravitySign = 0, strongest = 0;
+    for (int k = 0; k < 3; ++k)
+        if (std::fabs(Comp(w.gravity, k)) > strongest) {
+            strongest = std::fabs(Comp(w.gravity, k));
+            gravityAxis = k;
+            gravitySign = Comp(w.gravity, k) < 0 ? -1.0f : 1.0f;
+        }
     w.order.clear();
     for (Rigidbody* b : w.bodies) {
         if (b->isKinematic_ || b->sleeping_ || !b->isActive()) continue;
@@ -293,6 +343,13 @@ void PhysicsInternals::MoveBodies(World& w, float dt) {
         float slop = e.hasBox ? Slop(e.box) : 1e-4f;
         if (e.hasBox) {
             Bounds box = e.box;
+            Vec3 shift{};
+            if (gravityAxis >= 0) {
+                float up = Lift(w, b->gameObject(), box, gravityAxis, gravitySign, slop);
+                SetComp(shift, gravityAxis, up);
+                box.min += shift;
+                box.max += shift;
+            }
             for (int axis : {1, 0, 2}) {
                 float d = Comp(delta, axis);
                 if (d == 0) continue;
@@ -302,6 +359,7 @@ void PhysicsInternals::MoveBodies(World& w, float dt) {
                 SetComp(box.min, axis, Comp(box.min, axis) + allowed);
                 SetComp(box.max, axis, Comp(box.max, axis) + allowed);
             }
+            delta += shift;
         }
         float moved = delta.Length();
         if (moved > 0) {

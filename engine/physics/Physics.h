@@ -42,6 +42,8 @@ private:
     friend class Rigidbody;
     static void Register(Collider* c);
     static void Unregister(Collider* c);
+    // Drops the collider's overlaps now, so that the next step sees it as new.
+    static void Forget(Collider* c);
     static void Register(Rigidbody* b);
     static void Unregister(Rigidbody* b);
 };

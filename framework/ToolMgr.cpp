@@ -1,5 +1,6 @@
 #include "framework/ToolMgr.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -163,15 +164,25 @@ engine::Color ToolMgr::HexToColor(std::string_view hex) const {
 }
 
 int32_t ToolMgr::Lerp(int32_t a, int32_t b, float t) const {
-    if (t <= 0) return a;
-    if (t >= 1) return b;
-    return a + static_cast<int32_t>(static_cast<float>(b - a) * t);
+    // The 64-bit result lies between a and b, so it fits.
+    return static_cast<int32_t>(Lerp(static_cast<int64_t>(a), static_cast<int64_t>(b), t));
 }
 
+// The whole sum is truncated, so a count going down (10 to 0 at 0.55 gives 4) steps like one going
+// up. The step is taken in single precision as t is; it is added to `a` in whole numbers so that
+// large amounts stay exact.
 int64_t ToolMgr::Lerp(int64_t a, int64_t b, float t) const {
     if (t <= 0) return a;
     if (t >= 1) return b;
-    return a + static_cast<int64_t>(static_cast<float>(b - a) * t);
+    const float step = static_cast<float>(b - a) * t;
+    const double whole = std::trunc(static_cast<double>(step));
+    // a + whole step stays exact; the fraction only decides the truncation toward zero.
+    const double fraction = static_cast<double>(step) - whole;
+    int64_t value = a + static_cast<int64_t>(whole);
+    if (fraction > 0 && value < 0) value += 1;
+    if (fraction < 0 && value > 0) value -= 1;
+    // A difference beyond 2^24 rounds in single precision; never step past b.
+    return std::clamp(value, std::min(a, b), std::max(a, b));
 }
 
 bool ToolMgr::TryParseInt(std::string_view text, int32_t& value) {

@@ -8,12 +8,18 @@
 #include "engine/Resources.h"
 #include "engine/World.h"
 #include "framework/D2TableMgr.h"
+#include "framework/RefDataMgr.h"
 #include "framework/ToolMgr.h"
 
 using engine::Log;
 using engine::LogLevel;
 
 namespace {
+
+struct UnitCase {
+    double num;
+    const char* text;
+};
 
 class ToolMgrTest : public ::testing::Test {
 protected:
@@ -78,10 +84,44 @@ TEST_F(ToolMgrTest, RoundedShortForm) {
 }
 
 TEST_F(ToolMgrTest, Lerp) {
-    EXPECT_EQ(tool->Lerp(0, 10, 0.55f), 5);
-    EXPECT_EQ(tool->Lerp(0, 10, 1.2f), 10);
-    EXPECT_EQ(tool->Lerp(3, 10, -1.0f), 3);
+    struct Case {
+        int32_t a, b;
+        float t;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {0, 10, 0.55f, 5}, {0, 10, 1.2f, 10}, {3, 10, -1.0f, 3}, {3, 10, 0.0f, 3}, {3, 10, 1.0f, 10},
+        // The whole sum is truncated toward zero, whichever way the count runs.
+        {10, 0, 0.55f, 4}, {-10, 0, 0.55f, -4}, {-3, 0, 0.5f, -1}, {-2, 2, 0.6f, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(tool->Lerp(c.a, c.b, c.t), c.value) << c.a << " " << c.b << " " << c.t;
+        EXPECT_EQ(tool->Lerp(int64_t{c.a}, int64_t{c.b}, c.t), int64_t{c.value}) << c.a << " " << c.b << " " << c.t;
+    }
+    // The 64-bit twin keeps large amounts exact: only the step is single precision.
     EXPECT_EQ(tool->Lerp(int64_t{0}, int64_t{10000000000}, 0.5f), int64_t{5000000000});
+    EXPECT_EQ(tool->Lerp(int64_t{123456789012345}, int64_t{123456789012355}, 0.5f), int64_t{123456789012350});
+}
+
+// The shipped suffixes: K, M, B, T, then two letters, and a suffix for every double.
+TEST_F(ToolMgrTest, ShippedUnitsTable) {
+    engine::Resources::SetRoot(FORGEWORKS_SOURCE_ASSETS);
+    RefUnits::cacheMap.Clear();
+    RefDataMgr::Instance().LoadGeneric(RefUnits::cacheMap);
+    ASSERT_GE(RefUnits::cacheMap.size(), 5u);
+    const UnitCase cases[] = {
+        {1000, "1K"},          {1500, "1.5K"},     {999999, "1000K"},  {1e6, "1M"},
+        {2.5e9, "2.5B"},       {1.23e12, "1.23T"}, {1e15, "1aa"},      {4.56e17, "456aa"},
+        {1e18, "1ab"},         {-5, "-5"},
+    };
+    for (const UnitCase& c : cases) EXPECT_EQ(tool->ACNum(c.num, false, 3), c.text) << c.num;
+    EXPECT_EQ(tool->ACNumToRound(1.5e15, 3), "2aa");
+    EXPECT_EQ(tool->GetNumToUnit(1.5e15), "aa");
+    // The largest amount a coin count holds still gets a suffix, so no raw 300-digit number is shown.
+    const std::string largest = tool->ACNum(DBL_MAX, false, 3);
+    ASSERT_NE(RefUnits::GetRef(101), nullptr);
+    EXPECT_EQ(largest, "179.8" + RefUnits::GetRef(101)->Part);
+    EXPECT_EQ(Log::Count(LogLevel::Error), 0u);
 }
 
 TEST_F(ToolMgrTest, HexToColor) {

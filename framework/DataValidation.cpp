@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -63,11 +64,18 @@ void CheckBuild(Report& r) {
     std::map<BuildType, int32_t> first;
     for (const auto& [id, row] : RefBuild::cacheMap) {
         const std::string kind = engine::EnumName(row->buildType);
-        if (auto it = first.find(row->buildType); it != first.end())
+        if (auto it = first.find(row->buildType); it != first.end()) {
             r.Add("build", id, "BuildType",
                   engine::Format("a second row for {0} (the first is row {1})", kind, it->second));
-        else
+        } else {
+            // The upgrade panel's rows stand for the build rows by position, in kind order.
+            const auto position = static_cast<int32_t>(first.size());
+            if (position < static_cast<int32_t>(std::size(kBuildKinds)) && row->buildType != kBuildKinds[position])
+                r.Add("build", id, "BuildType",
+                      engine::Format("{0} in position {1}; the rows must list the kinds in order, {2} comes here",
+                                     kind, position, engine::EnumName(kBuildKinds[position])));
             first[row->buildType] = id;
+        }
         if (row->maxLevel != kLevelCap)
             r.Add("build", id, "MaxLevel",
                   engine::Format("{0} for {1}; every building must reach level {2}", row->maxLevel, kind, kLevelCap));
@@ -178,13 +186,15 @@ void CheckFloorInfo(Report& r, const std::map<BuildType, int32_t>& max) {
         if (!freeFloor && row->NeedCoin <= 0)
             r.Add("floorinfo", id, "NeedCoin", engine::Format("{0}, a price must be above 0", row->NeedCoin));
     }
+    // Levels 0 to MaxLevel - 1 are bought; the upgrade panel also prices the top level itself
+    // (it compares the coins with that row before it says "Level is Max").
     for (int32_t k = 0; k < 5; ++k) {
         const BuildType kind = static_cast<BuildType>(k);
         const int32_t have = nextLevel[k];
-        if (have < max.at(kind))
+        if (have <= max.at(kind))
             r.Add("floorinfo", "-", "FloorLevel",
-                  engine::Format("{0} has no row for level {1}; levels 0 to {2} are bought", engine::EnumName(kind),
-                                 have, max.at(kind) - 1));
+                  engine::Format("{0} has no row for level {1}; the floor and its upgrade panel read levels 0 to {2}",
+                                 engine::EnumName(kind), have, max.at(kind)));
     }
 }
 

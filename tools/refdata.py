@@ -58,7 +58,7 @@ def level_price(level):              # NeedCoin: minecar, carriage and furnace p
 
 # Floor prices per kind (floorinfo): the unlock, then upgrades spread geometrically between the
 # price of level 1 -> 2 and the price of level 19 -> 20.
-FLOOR_UNLOCK = [0, 60, 500, 2500, 12000]
+FLOOR_UNLOCK = [0, 40, 500, 2500, 9000]
 FLOOR_FIRST = [30, 150, 800, 4000, 15000]
 FLOOR_LAST = [2000000, 5000000, 10000000, 20000000, 40000000]
 
@@ -96,11 +96,15 @@ def horse_wait(level):               # horse WaitTime: 5 s down to 1 s at the ro
 ORDER_LEVELS = [2, 3, 4, 5]
 ORDER_BASE = [5, 7, 10, 8]           # the row's NeedNum: the scale of the customer's reward
 ORDER_FACTOR = [1.0, 1.1, 0.9, 1.2]  # customers differ a little in what they pay
-TUTORIAL_COIN, TUTORIAL_EXP = 40, 20
 
 
 def order_per_weapon(kind, level):
     return 2 ** (level - 1) * floor_gain(5 * level - 8) * (1 + 0.1 * kind)
+
+
+# The tutorial customer (row 100) wants one sword of level 2 and pays what any customer pays per
+# such sword: it stays in the pool of regular offers, where its base quantity of 1 scales the reward.
+TUTORIAL_COIN, TUTORIAL_EXP = int(order_per_weapon(0, 2)), 20
 
 
 def order_exp(kind, level, variant):
@@ -175,7 +179,9 @@ def build_tables():
         [[lv, fmt_float(mine_seconds(lv)), mine_load(lv)] for lv in range(1, MAX_LEVEL + 1)])
     infos = []
     for kind, name in enumerate(FLOOR_KINDS):
-        for lv in range(MAX_LEVEL):
+        # Levels 0..MAX_LEVEL: nothing buys past the top, but the upgrade panel still compares the
+        # coins with the top level's row before it says "Level is Max".
+        for lv in range(MAX_LEVEL + 1):
             infos.append([(kind + 1) * 100 + lv, lv, name, FACTORY, 0, floor_gain(lv + 1),
                           floor_price(kind, lv), fmt_float(floor_seconds(lv + 1))])
     t["floorinfo"] = table(
@@ -199,6 +205,7 @@ ROLL = 8.0      # the minecar train's trip to the furnace and back, seconds, wit
 ROUTE = 20.0    # the carriage's drive along its route, seconds, without stops
 START = 45.0    # from buying the free floor to the first coins
 FPS = 60.0
+SAVE_FOR_FLOOR = 180.0  # the player saves for the next floor once it costs at most this much income
 
 
 def cart_capacity(level):
@@ -261,7 +268,7 @@ def bought(s, key):
 
 
 def simulate():
-    """The purchases of a sensible player: saves for the next floor when it costs at most four
+    """The purchases of a sensible player: saves for the next floor when it costs at most three
     minutes of income, buys anything that costs at most 20 seconds of income, and otherwise buys
     what raises the income most per coin."""
     s = {"floor": [1, 0, 0, 0, 0], "mine": [1, 0, 0], "minecar": 1, "furnace": 1, "carriage": 1}
@@ -274,7 +281,7 @@ def simulate():
         income = rates(s)
         unlock = [o for o in choice if o[3]]
         cheap = [o for o in choice if not o[3] and o[1] <= 20 * income]
-        if unlock and unlock[0][1] <= coins + 240 * income:
+        if unlock and unlock[0][1] <= coins + SAVE_FOR_FLOOR * income:
             pick = unlock[0]
         elif cheap:
             pick = min(cheap, key=lambda o: o[1])

@@ -135,8 +135,9 @@ TEST_F(TableValidationTest, EachKindOfBrokenTableIsRejected) {
          "table floorinfo, row 206, column FloorLevel: 6 where 5 comes next"},
         {"floorinfo", [](Sheet& s) { s.MoveToEnd("302"); },
          "table floorinfo, row 303, column FloorLevel: 3 where 2 comes next"},
-        {"floorinfo", [](Sheet& s) { s.Drop("519"); },
-         "table floorinfo, row -, column FloorLevel: Ring has no row for level 19"},
+        {"floorinfo", [](Sheet& s) { s.Drop("520"); },
+         "table floorinfo, row -, column FloorLevel: Ring has no row for level 20"},
+        {"build", [](Sheet& s) { s.MoveToEnd("1"); }, "table build, row 2, column BuildType: Axe in position 0"},
         {"floorinfo",
          [](Sheet& s) {
              s.Add({"900", "0", "Carriage", "1", "0", "1", "1", "1"});

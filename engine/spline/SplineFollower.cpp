@@ -33,6 +33,16 @@ SplineFollower::~SplineFollower() { SetSpline(nullptr); }
 void SplineFollower::OnDestroy() { SetSpline(nullptr); }
 
 void SplineFollower::Awake() {
+    awake_ = true;
+    ResolvePathReference();
+}
+
+void SplineFollower::SetPathReference(std::string path) {
+    pathReference_ = std::move(path);
+    if (awake_) ResolvePathReference();
+}
+
+void SplineFollower::ResolvePathReference() {
     if (pathReference_.empty()) return;
     Transform* target = Resolve(transform(), pathReference_);
     SplinePath* path = target ? target->gameObject()->GetComponent<SplinePath>() : nullptr;

@@ -37,8 +37,9 @@ public:
     std::function<void(SplineFollower&)> onEndReached;
 
     // A path named relative to this object ("../OreLine/Path0", "." and ".." allowed; a leading
-    // "/" starts from the scene), looked up in Awake so templates can refer to their own parts.
-    void SetPathReference(std::string path) { pathReference_ = std::move(path); }
+    // "/" starts from the scene), looked up in Awake so templates can refer to their own parts
+    // (at once when set on a follower already awake).
+    void SetPathReference(std::string path);
 
     void Awake() override;
     void Update() override;
@@ -47,6 +48,7 @@ public:
 private:
     friend class SplinePath;
     void Place();
+    void ResolvePathReference();
 
     SplinePath* spline_ = nullptr;
     float followSpeed_ = 1;
@@ -54,6 +56,7 @@ private:
     double percent_ = 0;
     double startPercent_ = 0;
     std::string pathReference_;
+    bool awake_ = false;
 };
 
 }  // namespace engine

@@ -130,8 +130,10 @@ TEST_F(ToolMgrTest, HexToColor) {
     EXPECT_FLOAT_EQ(grey.r, 128.0f / 255.0f);
     EXPECT_FLOAT_EQ(grey.a, 1.0f);
     EXPECT_FLOAT_EQ(tool->HexToColor("#0F08").a, 136.0f / 255.0f);
-    EXPECT_EQ(tool->HexToColor("grey"), engine::Color::White());
-    EXPECT_TRUE(Log::Contains(LogLevel::Error, "Hex grey To Color Failed!"));
+    for (const char* bad : {"#80808G", "808080", "#12345", "#", ""}) {
+        EXPECT_EQ(tool->HexToColor(bad), engine::Color::White()) << bad;
+        EXPECT_TRUE(Log::Contains(LogLevel::Error, std::string("Hex ") + bad + " To Color Failed!")) << bad;
+    }
 }
 
 TEST(NumberReading, CultureNumbers) {

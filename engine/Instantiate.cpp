@@ -2,11 +2,13 @@
 
 #include <map>
 
+#include "engine/BuiltinComponents.h"
 #include "engine/Enum.h"
 #include "engine/GameObject.h"
 #include "engine/Layers.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/ui/UiComponents.h"
 
 namespace engine {
 
@@ -20,6 +22,13 @@ int LayerFromName(std::string_view name) {
 namespace {
 std::map<std::string, ComponentRegistry::Factory, std::less<>>& Factories() {
     static std::map<std::string, ComponentRegistry::Factory, std::less<>> f;
+    // The engine's own component forms are known before any template is read, whoever asks first.
+    static bool seeded = false;
+    if (!seeded) {
+        seeded = true;
+        RegisterBuiltinComponents();
+        RegisterUiComponents();
+    }
     return f;
 }
 }  // namespace

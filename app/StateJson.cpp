@@ -6,7 +6,10 @@
 #include "engine/store/PreferenceStore.h"
 #include "framework/GameStateMgr.h"
 #include "framework/InstantiateMgr.h"
+#include "framework/TimeMgr.h"
+#include "framework/WindowMgr.h"
 #include "model/CurrencyMgr.h"
+#include "ui/BattleWindow.h"
 
 namespace {
 nlohmann::json Vec(engine::Vec3 v) { return nlohmann::json::array({v.x, v.y, v.z}); }
@@ -22,6 +25,15 @@ nlohmann::json BuildStateJson() {
     nlohmann::json pools = nlohmann::json::object();
     for (const auto& [name, idle] : InstantiateMgr::Instance().ObjectPoolDic) pools[name] = idle.size();
     s["pools"] = pools;
+    s["windows"] = WindowMgr::Exists() ? WindowMgr::Instance().openList : std::vector<std::string>{};
+    // Reading the state must not create the main screen.
+    if (BattleWindow* battle = BattleWindow::Created()) {
+        s["level"] = battle->Level();
+        s["exp"] = battle->exp();
+        s["isUP"] = battle->isUP;
+    }
+    s["comTime"] = TimeMgr::Instance().comTime();
+    s["idleTime"] = TimeMgr::Instance().idleTime();
     return s;
 }
 

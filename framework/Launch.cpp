@@ -15,6 +15,7 @@
 #include "framework/RefDataMgr.h"
 #include "framework/Send.h"
 #include "framework/SoundMgr.h"
+#include "framework/TimeMgr.h"
 #include "framework/Util.h"
 #include "model/CurrencyMgr.h"
 #include "model/FactoryMgr.h"
@@ -54,6 +55,7 @@ void Launch::InitLogic() {
     InstantiateMgr::Instance().InitMsg();
     CurrencyMgr::Instance().Init();
     FactoryMgr::Instance().Init();
+    TimeMgr::Instance().Init();
     GameStateMgr::Instance().SwitchState(GameState::Battle);
     engine::Analytics::GameStarted();
 }
@@ -62,6 +64,7 @@ void Launch::Update() {
     if (startFailed()) return;
     FactoryMgr::Instance().OnUpdate();
     BezierMgr::Instance().Update();
+    TimeMgr::Instance().Update();
     if (engine::Input::GetKeyDown(engine::KeyCode::A)) Send::SendMsg(SendType::AddEXP, MsgArgs{500.0f});
     if (engine::Input::GetKeyDown(engine::KeyCode::B)) Send::SendMsg(SendType::SetData);
 }

@@ -1,0 +1,8 @@
+#pragma once
+#include "framework/BaseWindowWrapper.h"
+
+// A framework window the game carries but never opens; it adds nothing to the base behaviour.
+class SettingWindow : public BaseWindowWrapper<SettingWindow> {
+public:
+    ~SettingWindow() override;
+};

@@ -1,0 +1,148 @@
+#include "ui/BattleWindow.h"
+
+#include "engine/Camera.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/Time.h"
+#include "engine/anim/ParticleEffect.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "framework/CoDelegator.h"
+#include "framework/ToolMgr.h"
+#include "framework/Util.h"
+#include "framework/WindowMgr.h"
+#include "model/CurrencyMgr.h"
+
+using engine::Vec3;
+
+namespace {
+[[maybe_unused]] const bool kRegistered = (BattleWindow::RegisterComponent(), true);
+
+// The strip counts as arrived within this distance of its target height.
+constexpr float kStripArrived = 0.1f;
+}  // namespace
+
+std::string BattleWindow::MoneyLabel(double amount) { return ToolMgr::Instance().ACNum(amount, false, 3); }
+
+void BattleWindow::InitCtrl() {
+    engine::GameObject* o = gameObject();
+    txtMoney = Util::GetChildControl<engine::Text>(o, "Root/imgMoney/txtMoney");
+    orderBG = transform()->Find("Root/OrderBG");
+    imgOrderBG = Util::GetChildControl<engine::Image>(o, "Root/OrderBG/imgOrderBG");
+    btnUP = Util::GetChildControl<engine::Button>(o, "Root/OrderBG/btnUP");
+    imgUP = Util::GetChildControl<engine::Image>(o, "Root/OrderBG/btnUP/UP");
+    synthesis = Util::GetChildControl<engine::ParticleEffect>(o, "Root/Synthesis");
+    upgradeFinger = transform()->Find("Root/btnUpgrade/UpgradeFinger");
+    imgUpFinger = transform()->Find("Root/OrderBG/imgUpFinger");
+    imgFinger = transform()->Find("Root/OrderBG/imgFinger");
+    imgEXP = Util::GetChildControl<engine::Image>(o, "Root/imgEXP/imgEXP");
+    txtLevel = Util::GetChildControl<engine::Text>(o, "Root/imgEXP/txtLevel");
+    if (synthesis) synthesis->gameObject()->SetActive(false);
+    // The lowered position is wherever the template lays the strip out.
+    if (orderBG) downOffset = orderBG->localPosition();
+    // The order table's map and the empty board grid are built here by their parts.
+}
+
+bool BattleWindow::BindTemplateHandler(engine::Button& button, std::string_view name) {
+    if (name == "OnUpgradeClick") {
+        button.AddListener(this, &BattleWindow::OnUpgradeClick);
+        return true;
+    }
+    return BaseWindow::BindTemplateHandler(button, name);
+}
+
+void BattleWindow::OnOpen() {
+    Send::SendMsg(SendType::OnGameStart);
+    isOnBattle = true;
+    // The interface root is the parent of the window's canvas.
+    UICamera = nullptr;
+    if (engine::Transform* canvas = transform()->parent())
+        if (engine::Transform* root = canvas->parent())
+            UICamera = Util::GetChildControl<engine::Camera>(root, "UICamera");
+    LoadLevel();
+    // The order slots are built and their stored orders restored here, before InitLevel.
+    InitLevel();
+    if (txtMoney) txtMoney->SetText(MoneyLabel(CurrencyMgr::Instance().Coin()));
+}
+
+void BattleWindow::InitMsg() {
+    // The fixed order: AddEXP, FreshAddOrder, OnOtherWindowClose, CoinChange, the toggle, GetWeapon,
+    // FinishCheck, SetData, FloorUpgradeCheck. The orders and the board add their handlers at their
+    // places in this list.
+    Send::RegisterMsg(SendType::AddEXP, {this, &BattleWindow::AddEXP});
+    Send::RegisterMsg(SendType::OnOtherWindowClose, {this, &BattleWindow::OnOtherWindowClose});
+    Send::RegisterMsg(SendType::CoinChange, {this, &BattleWindow::CoinChange});
+    if (btnUP) btnUP->AddListener(this, &BattleWindow::OnUPClick);
+}
+
+void BattleWindow::ClearMsg() {
+    Send::UnregisterMsg(SendType::AddEXP, {this, &BattleWindow::AddEXP});
+    Send::UnregisterMsg(SendType::OnOtherWindowClose, {this, &BattleWindow::OnOtherWindowClose});
+    Send::UnregisterMsg(SendType::CoinChange, {this, &BattleWindow::CoinChange});
+    if (btnUP) btnUP->RemoveListener(this, &BattleWindow::OnUPClick);
+}
+
+void BattleWindow::Update() {
+    // The board's pick, drag and release steps run first, here.
+    MoveStrip();
+    // The board's return step runs last, here.
+}
+
+void BattleWindow::MoveStrip() {
+    if (!orderBG) return;
+    const Vec3 p = orderBG->localPosition();
+    const Vec3 target{p.x, isUP ? upOffset.y : downOffset.y, p.z};
+    if (engine::Distance(p, target) > kStripArrived)
+        orderBG->SetLocalPosition(engine::MoveTowards(p, target, moveSpeed * engine::Time::deltaTime()));
+}
+
+void BattleWindow::OnUPClick() {
+    if (isUP) {
+        isUP = false;
+        if (imgUP) imgUP->transform()->SetLocalEulerAngles({0, 0, 0});
+    } else {
+        isUP = true;
+        if (imgUP) imgUP->transform()->SetLocalEulerAngles({0, 0, 180});
+        if (imgUpFinger) imgUpFinger->gameObject()->SetActive(false);
+    }
+}
+
+void BattleWindow::OnUpgradeClick() {
+    isOnBattle = false;
+    if (upgradeFinger) upgradeFinger->gameObject()->SetActive(false);
+    // By name: the upgrade panel is created from its template on first use.
+    WindowMgr::Instance().OpenWindow("UpgradeWindow");
+}
+
+void BattleWindow::OnOtherWindowClose(const MsgArgs&) {
+    if (imgOrderBG) imgOrderBG->gameObject()->SetActive(true);
+}
+
+void BattleWindow::CoinChange(const MsgArgs& args) {
+    if (txtMoney && !args.empty()) txtMoney->SetText(MoneyLabel(std::any_cast<double>(args[0])));
+}
+
+void BattleWindow::ShowUpFinger() {
+    if (!isUP && imgUpFinger && btnUP) {
+        imgUpFinger->SetPosition(btnUP->transform()->position());
+        imgUpFinger->gameObject()->SetActive(true);
+    }
+    CoDelegator::Coroutine(CoShowFingerDelay());
+}
+
+engine::Routine BattleWindow::CoShowFingerDelay() {
+    Send::SendMsg(SendType::GetWeapon, MsgArgs{FloorType::Sword, 0});
+    Send::SendMsg(SendType::GetWeapon, MsgArgs{FloorType::Sword, 0});
+    co_await engine::WaitForSeconds{1.5f};
+    for (const auto& w : weaponList) {
+        if (!fingerStartPos) {
+            fingerStartPos = w->trans;
+        } else if (!fingerMovePos) {
+            fingerMovePos = w->trans;
+            break;
+        }
+    }
+    if (imgFinger && fingerStartPos) imgFinger->SetPosition(fingerStartPos->position() + fingerOffset);
+    isShowFinger = true;
+}

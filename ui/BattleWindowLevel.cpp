@@ -1,0 +1,70 @@
+// Level and experience of the main screen: the level bar, its label and the counting routine.
+#include <string>
+
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "framework/CoDelegator.h"
+#include "framework/LocalSave.h"
+#include "ui/BattleWindow.h"
+
+void BattleWindow::SetLevel(int32_t value) {
+    m_level = value;
+    LocalSave::SetInt(LEVEL, value);
+}
+
+void BattleWindow::SetExp(float value) {
+    m_exp = value;
+    LocalSave::SetFloat(EXP, value);
+}
+
+void BattleWindow::LoadLevel() {
+    SetLevel(LocalSave::GetInt(LEVEL, 1));
+    SetExp(LocalSave::GetFloat(EXP, 0));
+}
+
+void BattleWindow::InitLevel() {
+    EXPCheck();
+    ShowLevel();
+}
+
+void BattleWindow::EXPCheck() {
+    // Experience equal to the need stays as a full bar until more arrives.
+    while (m_exp > NeedEXP(m_level)) {
+        SetExp(m_exp - NeedEXP(m_level));
+        SetLevel(m_level + 1);
+        // The order slots open by level here (each slot's Fresh, in slot order).
+    }
+}
+
+void BattleWindow::ShowLevel() {
+    if (txtLevel) txtLevel->SetText("LV" + std::to_string(m_level));
+    if (imgEXP) imgEXP->SetFillAmount(m_exp / NeedEXP(m_level));
+}
+
+void BattleWindow::AddEXP(const MsgArgs& args) {
+    if (args.empty()) return;
+    CoDelegator::Coroutine(CoGetEXPDelay(std::any_cast<float>(args[0])));
+}
+
+engine::Routine BattleWindow::CoGetEXPDelay(float get) {
+    // The step size stays one tenth of the whole amount; what is left after a level-up carries on.
+    const float addSpeed = get / 10;
+    while (get > 0) {
+        const float step = get < addSpeed ? get : addSpeed;
+        const float need = NeedEXP(m_level);
+        if (m_exp + step > need) {
+            get -= need - m_exp;
+            SetExp(need);
+        } else {
+            SetExp(m_exp + step);
+            get -= step;
+        }
+        if (m_exp / NeedEXP(m_level) >= 1) {
+            SetExp(0);
+            SetLevel(m_level + 1);
+            // The order slots open by level here (each slot's Fresh, in slot order).
+        }
+        ShowLevel();
+        co_await engine::WaitForSeconds{0.02f};
+    }
+}

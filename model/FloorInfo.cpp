@@ -12,7 +12,14 @@
 FloorInfo::FloorInfo(FactoryInfo* owner, std::shared_ptr<RefFloor> row)
     : factoryInfo(owner), m_refFloor(std::move(row)) {
     m_floorType = m_refFloor->floorType;
-    SetLevel(LocalSave::GetInt(GetSaveKey(), 0));
+    int32_t saved = LocalSave::GetInt(GetSaveKey(), 0);
+    if (saved < 0) {
+        // No price row exists below level 0, so such a floor could never be bought again.
+        engine::Log::Error(engine::Format("FloorInfo: the saved \"{0}\" holds {1}, below 0; the floor starts locked",
+                                          GetSaveKey(), saved));
+        saved = 0;
+    }
+    SetLevel(saved);
     if (const RefFloorLevel* r = LevelRow()) needTime = r->NeedSpeed;
     m_state = m_level > 0 ? FloorState::Unlock : FloorState::Lock;
     if (factoryInfo) {

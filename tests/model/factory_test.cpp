@@ -138,6 +138,20 @@ TEST_F(FactoryTest, LevelBeyondTheTableUsesTheNearestRow) {
     EXPECT_TRUE(Log::Contains(LogLevel::Error, "FloorInfo Floor_Ring: the floorlevel table has no row for level 30"));
 }
 
+// A negative saved level (a damaged save) would have no price row ever again: it starts locked.
+TEST_F(FactoryTest, NegativeSavedLevelStartsLocked) {
+    LocalSave::SetInt("Floor_Shield", -3);
+    FactoryMgr& factories = Start();
+    FloorInfo& shield = *factories.GetCurrentFactoryInfo()->GetFloorInfoFromID(2);
+    EXPECT_EQ(shield.level(), 0);
+    EXPECT_EQ(shield.State(), FloorState::Lock);
+    EXPECT_EQ(LocalSave::GetInt("Floor_Shield", -1), 0);
+    EXPECT_EQ(shield.GetNeedCoin(), Price(BuildType::Shield, 0));
+    EXPECT_TRUE(Log::Contains(LogLevel::Error, "the saved \"Floor_Shield\" holds -3, below 0"));
+    Upgrade(2);
+    EXPECT_EQ(shield.level(), 1);
+}
+
 TEST_F(FactoryTest, UnknownCurrentFactoryHasNoModel) {
     LocalSave::SetInt("CurrentFactoryID", 7);
     FactoryMgr& factories = Start();

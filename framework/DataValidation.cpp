@@ -328,7 +328,9 @@ std::vector<std::string> DataValidation::Check() {
                                                                {"floorinfo", RefFloorInfo::cacheMap.size()},
                                                                {"horse", RefHorse::cacheMap.size()}};
     for (const auto& [name, count] : tables)
-        if (count == 0) r.Add(name, "-", "-", "the table has no rows");
+        if (count == 0)
+            r.Add(name, "-", "-",
+                  "the table has no rows (the file refdata/" + std::string(name) + " is missing or empty)");
     const auto max = MaxLevels();
     CheckBuild(r);
     CheckFloor(r);

@@ -53,7 +53,8 @@ TEST_F(TableStartupTest, AFirstStartLoadsTheTablesAndWritesTheModelKeys) {
     std::vector<std::string> lines;
     for (const auto& l : Log::Lines())
         if (l.text.rfind("LoadTable:<", 0) == 0) lines.push_back(l.text);
-    const char* order[] = {"shop", "floor", "melt", "units", "order", "build", "floorlevel", "miner", "floorinfo", "horse"};
+    const char* order[] = {"shop",  "floor",      "melt",  "units",     "order",
+                           "build", "floorlevel", "miner", "floorinfo", "horse"};
     ASSERT_EQ(lines.size(), 20u);
     for (std::size_t i = 0; i < 10; ++i) {
         EXPECT_EQ(lines[2 * i], std::string("LoadTable:<") + order[i] + "> start ...");

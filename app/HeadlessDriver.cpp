@@ -13,6 +13,7 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/render/OffscreenTarget.h"
 #include "engine/store/PreferenceStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
@@ -204,6 +205,15 @@ bool HeadlessDriver::Execute(const std::string& rawLine, std::ostream& out, std:
         }
         engine::Input::QueuePointer(engine::Input::PointerAction::Up, points[cmd == "drag" ? 1 : 0]);
         StepFrames(1);
+        return true;
+    }
+    if (cmd == "screenshot") {
+        if (!arity(1, "screenshot FILE")) return false;
+        std::string why;
+        if (!engine::render::SaveScreenshot(w[1], why)) {
+            error = "screenshot: " + why;
+            return false;
+        }
         return true;
     }
     if (cmd == "quit") {

@@ -15,6 +15,8 @@ std::string UsageText() {
            "  --seed N             seed of the random generator\n"
            "  --screen WxH         screen size in pixels (default 540x960)\n"
            "  --dev                enable the development keys A and B in the window\n"
+           "  --screenshot FILE    no window: run (the script, then) --after seconds and write the screen as PNG\n"
+           "  --after S            game seconds before the screenshot (default 0)\n"
            "  --help               this text\n"
            "headless commands: run S | frames N | click PATH | tap PATH | drag PATH1 PATH2 |\n"
            "  pointer down|move|up X Y | touch down|move|up ID X Y | key K | state | inspect PATH |\n"
@@ -94,6 +96,17 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             }
             o.screenWidth = static_cast<int>(*w);
             o.screenHeight = static_cast<int>(*h);
+        } else if (a == "--screenshot") {
+            if (!(v = need(i, a))) return std::nullopt;
+            o.screenshot = v;
+        } else if (a == "--after") {
+            if (!(v = need(i, a))) return std::nullopt;
+            auto s = ParseDouble(v);
+            if (!s || *s < 0 || *s > 86400) {
+                error = "bad number of seconds for --after: " + std::string(v);
+                return std::nullopt;
+            }
+            o.screenshotAfter = *s;
         } else {
             error = "unknown option: " + a;
             return std::nullopt;

@@ -19,6 +19,8 @@
 //   {"type":"Button", "interactable":true, "onClick":"OnUpgradeClick"}
 //       onClick: a handler name or a list of them, for the game to bind.
 //   {"type":"CanvasGroup", "alpha":1, "interactable":true, "blocksRaycasts":true}
+//   {"type":"Mask", "showGraphic":true}
+//       clips everything below the object to its rectangle.
 //
 // Colours are "#RRGGBB", "#RRGGBBAA" or [r, g, b(, a)] in 0 … 1. A value that cannot be read is
 // reported with the object's path and the default is kept.
@@ -35,6 +37,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Text3D.h"
@@ -171,6 +174,11 @@ void MakeCanvasGroup(GameObject& o, const json& j) {
     if (j.contains("blocksRaycasts")) g.SetBlocksRaycasts(j["blocksRaycasts"].get<bool>());
 }
 
+void MakeMask(GameObject& o, const json& j) {
+    Mask& m = GetOrAdd<Mask>(o);
+    if (j.contains("showGraphic")) m.SetShowMaskGraphic(j["showGraphic"].get<bool>());
+}
+
 }  // namespace
 
 void RegisterUiComponents() {
@@ -181,6 +189,7 @@ void RegisterUiComponents() {
     ComponentRegistry::Register("Text3D", MakeText3D);
     ComponentRegistry::Register("Button", MakeButton);
     ComponentRegistry::Register("CanvasGroup", MakeCanvasGroup);
+    ComponentRegistry::Register("Mask", MakeMask);
 }
 
 }  // namespace engine

@@ -1,0 +1,83 @@
+#include "engine/render/OffscreenTarget.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <cmath>
+
+#include "engine/Input.h"
+#include "engine/render/Renderer.h"
+
+namespace engine::render {
+
+OffscreenTarget::OffscreenTarget(int width, int height) : width_(width), height_(height) {
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
+        error_ = "bad frame size " + std::to_string(width) + "x" + std::to_string(height);
+        return;
+    }
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface_) {
+        error_ = std::string("cannot make a frame in memory: ") + SDL_GetError();
+        return;
+    }
+    sdl_ = SDL_CreateSoftwareRenderer(surface_);
+    if (!sdl_) {
+        error_ = std::string("cannot start the software renderer: ") + SDL_GetError();
+        return;
+    }
+    renderer_ = std::make_unique<Renderer>(sdl_);
+    // A screenshot shows every sprite at its proper size at once.
+    renderer_->SetSpritePixelBudget(-1);
+}
+
+OffscreenTarget::~OffscreenTarget() {
+    renderer_.reset();  // its textures belong to the SDL renderer
+    if (sdl_) SDL_DestroyRenderer(sdl_);
+    if (surface_) SDL_FreeSurface(surface_);
+}
+
+void OffscreenTarget::Draw() {
+    if (!renderer_) return;
+    renderer_->DrawFrame();
+    SDL_RenderFlush(sdl_);
+}
+
+Rgba8 OffscreenTarget::Pixel(int x, int y) const {
+    if (!surface_ || x < 0 || y < 0 || x >= width_ || y >= height_) return {0, 0, 0, 0};
+    const auto* row = static_cast<const uint8_t*>(surface_->pixels) + static_cast<std::ptrdiff_t>(y) * surface_->pitch;
+    uint32_t p = reinterpret_cast<const uint32_t*>(row)[x];
+    return {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p), 255};
+}
+
+bool OffscreenTarget::SavePng(const std::filesystem::path& file, std::string& error) const {
+    if (!surface_) {
+        error = "no frame to save: " + error_;
+        return false;
+    }
+    // The frame is opaque whatever the blending left in the alpha channel.
+    SDL_Surface* copy = SDL_ConvertSurfaceFormat(surface_, SDL_PIXELFORMAT_RGB24, 0);
+    if (!copy) {
+        error = std::string("cannot convert the frame: ") + SDL_GetError();
+        return false;
+    }
+    int status = IMG_SavePNG(copy, file.string().c_str());
+    SDL_FreeSurface(copy);
+    if (status != 0) {
+        error = "cannot write " + file.string() + ": " + IMG_GetError();
+        return false;
+    }
+    return true;
+}
+
+bool SaveScreenshot(const std::filesystem::path& file, std::string& error) {
+    Vec2 size = Input::screenSize();
+    OffscreenTarget target(static_cast<int>(std::lround(size.x)), static_cast<int>(std::lround(size.y)));
+    if (!target.ok()) {
+        error = target.error();
+        return false;
+    }
+    target.Draw();
+    return target.SavePng(file, error);
+}
+
+}  // namespace engine::render

@@ -1,0 +1,51 @@
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/render/Raster.h"
+
+struct SDL_Surface;
+struct SDL_Renderer;
+
+namespace engine::render {
+
+class Renderer;
+
+// A frame drawn with SDL's software renderer into memory: no window and no display needed, and
+// the same pixels on every machine. Used for screenshots, tests and the benchmark.
+class OffscreenTarget {
+public:
+    OffscreenTarget(int width, int height);
+    ~OffscreenTarget();
+    OffscreenTarget(const OffscreenTarget&) = delete;
+    OffscreenTarget& operator=(const OffscreenTarget&) = delete;
+
+    // False (with error()) when the surface or the renderer could not be made.
+    bool ok() const { return renderer_ != nullptr; }
+    const std::string& error() const { return error_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    // Draws the current frame of the scene.
+    void Draw();
+    // A pixel of the last frame; (0, 0) is the top-left corner, as in the PNG.
+    Rgba8 Pixel(int x, int y) const;
+    // Writes the last frame as PNG; false with a message naming the file when it cannot.
+    bool SavePng(const std::filesystem::path& file, std::string& error) const;
+
+    Renderer& renderer() { return *renderer_; }
+
+private:
+    int width_, height_;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* sdl_ = nullptr;
+    std::unique_ptr<Renderer> renderer_;
+    std::string error_;
+};
+
+// Draws the current frame at the game's screen size with the software renderer and writes it to
+// `file` as PNG. False with a message when it cannot.
+bool SaveScreenshot(const std::filesystem::path& file, std::string& error);
+
+}  // namespace engine::render

@@ -1,0 +1,598 @@
+#include "engine/render/Renderer.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Mesh.h"
+#include "engine/Resources.h"
+#include "engine/Scene.h"
+#include "engine/anim/Animator.h"
+#include "engine/anim/ParticleEffect.h"
+#include "engine/render/MeshGeometry.h"
+#include "engine/render/Motion.h"
+#include "engine/render/SpriteCache.h"
+#include "engine/render/SpriteRasterizer.h"
+#include "engine/render/TextRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Letterbox.h"
+#include "engine/ui/Mask.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Text3D.h"
+
+namespace engine::render {
+
+namespace {
+
+// Faces larger than this on screen are cut into pieces before sorting, so a floor slab or the
+// ground sorts against the small things standing on it piece by piece instead of as one.
+constexpr float kSplitPixels = 40;
+constexpr int kMaxSplit = 16;
+// The world grid level faces are cut on (world units).
+constexpr float kLevelCell = 1.0f;
+
+uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0f)); }
+
+uint32_t Pack(Color c, float brightness, float alpha) {
+    return (uint32_t{Byte(c.r * brightness)} << 24) | (uint32_t{Byte(c.g * brightness)} << 16) |
+           (uint32_t{Byte(c.b * brightness)} << 8) | Byte(c.a * alpha);
+}
+
+SDL_Color Unpack(uint32_t rgba) {
+    return {static_cast<Uint8>(rgba >> 24), static_cast<Uint8>(rgba >> 16), static_cast<Uint8>(rgba >> 8),
+            static_cast<Uint8>(rgba)};
+}
+
+bool HasCanvas(const GameObject& o) { return o.GetComponent<Canvas>() != nullptr; }
+
+// Seen by any camera at all: anything to draw on this object.
+bool Draws(const GameObject& o) {
+    for (const auto& c : o.components()) {
+        if (auto* m = dynamic_cast<const MeshRenderer*>(c.get())) {
+            if (m->visible()) return true;
+        } else if (auto* p = dynamic_cast<const ParticleEffect*>(c.get())) {
+            if (p->IsPlaying()) return true;
+        } else if (auto* t = dynamic_cast<const Text3D*>(c.get())) {
+            if (t->enabled() && !t->text().empty()) return true;
+        }
+    }
+    return false;
+}
+
+// The point of a unit square (s along bottom-left → bottom-right, t along bottom-left → top-left)
+// on a widget's corners.
+Vec2 OnQuad(const RectTransform::Corners& c, float s, float t) {
+    return c[0] + (c[3] - c[0]) * s + (c[1] - c[0]) * t;
+}
+
+// Where a radial fill's edge crosses the unit square, for an angle in radians (0 = right,
+// counter-clockwise), seen from the centre.
+Vec2 SquareEdge(float angle) {
+    float dx = std::cos(angle), dy = std::sin(angle);
+    float m = std::max(std::fabs(dx), std::fabs(dy));
+    return {0.5f + 0.5f * dx / m, 0.5f + 0.5f * dy / m};
+}
+
+// The filled part of an image as a convex-or-fan polygon in unit square coordinates. Returns
+// false when nothing is to be drawn. `fan` says the first point is the centre of a fan.
+bool FillPolygon(const Image& img, std::vector<Vec2>& out, bool& fan) {
+    out.clear();
+    fan = false;
+    const float f = img.fillAmount();
+    const Image::FillMethod method = img.fillMethod();
+    if (method == Image::FillMethod::None || f >= 1.0f) {
+        out = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+        return true;
+    }
+    if (f <= 0) return false;
+    switch (method) {
+        case Image::FillMethod::Horizontal: {
+            float a = img.fillOrigin() == Image::kOriginRight ? 1 - f : 0, b = a + f;
+            out = {{a, 0}, {a, 1}, {b, 1}, {b, 0}};
+            return true;
+        }
+        case Image::FillMethod::Vertical: {
+            float a = img.fillOrigin() == Image::kOriginTop ? 1 - f : 0, b = a + f;
+            out = {{0, a}, {0, b}, {1, b}, {1, a}};
+            return true;
+        }
+        case Image::FillMethod::Radial360: {
+            // Origins: bottom, right, top, left; the sweep goes clockwise unless told otherwise.
+            static constexpr float kStart[4] = {-kPi / 2, 0, kPi / 2, kPi};
+            float start = kStart[std::clamp(img.fillOrigin(), 0, 3)];
+            float sweep = 2 * kPi * f * (img.fillClockwise() ? -1.0f : 1.0f);
+            fan = true;
+            out.push_back({0.5f, 0.5f});
+            out.push_back(SquareEdge(start));
+            // Corners of the square lie at odd multiples of 45°; the edge is straight between them.
+            const float end = start + sweep;
+            const float dir = sweep < 0 ? -1.0f : 1.0f;
+            float k = std::floor((start - kPi / 4) / (kPi / 2));
+            for (int i = 0; i < 6; ++i) {
+                float corner = kPi / 4 + (k + static_cast<float>(dir > 0 ? i + 1 : -i)) * (kPi / 2);
+                if (dir > 0 ? corner <= start + 1e-5f : corner >= start - 1e-5f) continue;
+                if (dir > 0 ? corner >= end : corner <= end) break;
+                out.push_back(SquareEdge(corner));
+            }
+            out.push_back(SquareEdge(end));
+            return true;
+        }
+        case Image::FillMethod::None:
+            break;
+    }
+    return false;
+}
+
+}  // namespace
+
+Renderer::Renderer(SDL_Renderer* target)
+    : target_(target), sprites_(std::make_unique<SpriteCache>(target)), texts_(std::make_unique<TextRenderer>(target)) {}
+
+Renderer::~Renderer() = default;
+
+void Renderer::SetSpritePixelBudget(long pixels) { sprites_->SetPixelBudget(pixels); }
+
+void Renderer::DrawFrame() {
+    stats_ = {};
+    int ow = 0, oh = 0;
+    if (SDL_GetRendererOutputSize(target_, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return;
+    screen_ = Input::screenSize();
+    if (!(screen_.x > 0) || !(screen_.y > 0)) screen_ = {static_cast<float>(ow), static_cast<float>(oh)};
+    sx_ = static_cast<float>(ow) / screen_.x;
+    sy_ = static_cast<float>(oh) / screen_.y;
+    SDL_RenderSetClipRect(target_, nullptr);
+
+    // Cameras in depth order; the first one clears the screen with its colour.
+    std::vector<Camera*> cameras;
+    for (Camera* c : Camera::allCameras())
+        if (c->isActiveAndEnabled()) cameras.push_back(c);
+    std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth() < b->depth(); });
+    Color clear = cameras.empty() ? Color{0.12f, 0.13f, 0.18f, 1} : cameras.front()->clearColor();
+    SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(target_, Byte(clear.r), Byte(clear.g), Byte(clear.b), 255);
+    SDL_RenderClear(target_);
+
+    if (!cameras.empty()) {
+        drawables_.clear();
+        for (const Transform* root : Scene::Current().roots()) CollectScene(root, Affine::Identity());
+        for (Camera* c : cameras) DrawCamera(c->projection(), c->cullingMask());
+    }
+
+    for (Canvas* canvas : Canvas::InDrawOrder()) {
+        const GameObject* o = canvas->gameObject();
+        if (!o->activeInHierarchy()) continue;
+        clips_.clear();
+        DrawWidgets(o->transform(), 1.0f);
+    }
+    SDL_RenderSetClipRect(target_, nullptr);
+    sprites_->EndFrame();
+    texts_->EndFrame();
+}
+
+// World placements of everything that draws, with the animators' motion folded in. Interface
+// objects (anything under a canvas) are the interface pass's.
+void Renderer::CollectScene(const Transform* t, const Affine& parent) {
+    const GameObject* o = t->gameObject();
+    if (!o->activeSelf() || o->destroyed() || HasCanvas(*o)) return;
+    Affine world = parent * Affine::TRS(t->localPosition(), t->localRotation(), t->localScale());
+    if (const auto* anim = o->GetComponent<Animator>()) world = world * AnimatorMotion(*anim);
+    if (Draws(*o)) drawables_.push_back({o, world});
+    for (const Transform* child : t->children()) CollectScene(child, world);
+}
+
+void Renderer::DrawCamera(const CameraProjection& cam, uint32_t cullingMask) {
+    items_.clear();
+    scratch_.clear();
+    std::vector<Label> labels;
+    for (const Drawable& d : drawables_) {
+        const int layer = d.object->layer();
+        if (layer < 0 || layer > 31 || !(cullingMask & (1u << layer))) continue;
+        for (const auto& c : d.object->components()) {
+            if (auto* m = dynamic_cast<const MeshRenderer*>(c.get())) {
+                if (m->visible()) AddMesh(*m, d.world, cam);
+            } else if (auto* p = dynamic_cast<const ParticleEffect*>(c.get())) {
+                if (p->IsPlaying()) AddParticles(*p, d.world, cam);
+            } else if (auto* t = dynamic_cast<const Text3D*>(c.get())) {
+                if (!t->enabled() || t->text().empty()) continue;
+                Vec3 s = cam.WorldToScreen(d.world.t);
+                if (s.z < cam.nearClip) continue;
+                float unitPixels = cam.orthographic ? cam.rect.height / (2 * std::max(cam.halfHeight, 1e-4f))
+                                                    : cam.rect.height / (2 * s.z * std::max(cam.tanHalfFov, 1e-4f));
+                float scale = d.world.cy.Length();
+                Point2 at = ToTarget(s.x, s.y);
+                labels.push_back({s.z, t, {at.x, at.y}, t->fontSize() * scale * unitPixels * sy_});
+            }
+        }
+    }
+    FlushScene();
+    DrawLabels(labels);
+}
+
+void Renderer::AddPolygon(const Vec3* screen, int count, float depth, uint32_t rgba) {
+    SDL_Color col = Unpack(rgba);
+    auto first = static_cast<uint32_t>(scratch_.size());
+    for (int i = 1; i + 1 < count; ++i)
+        for (int k : {0, i, i + 1}) {
+            Point2 p = ToTarget(screen[k].x, screen[k].y);
+            scratch_.push_back(SDL_Vertex{{p.x, p.y}, col, {0, 0}});
+        }
+    items_.push_back({depth, first, static_cast<uint32_t>(scratch_.size()) - first, col.a < 255});
+}
+
+void Renderer::AddMesh(const MeshRenderer& mesh, const Affine& world, const CameraProjection& cam) {
+    const ShapeGeometry& g = GeometryOf(mesh.shape());
+    const Vec3 size = mesh.size();
+    const Affine a = world * Affine::TRS(mesh.offset(), Quat::Identity(), size);
+    const bool mirrored = a.Determinant() < 0;
+    const Vec3 forward = cam.rotation.Rotate({0, 0, 1});
+    // A key light from above, a little from the camera's left and front: tops are brightest,
+    // the two visible sides of a box differ, so the low-poly shapes read clearly.
+    const Vec3 light = (Vec3{0, 1, 0} * 0.8f + cam.rotation.Rotate({-1, 0, 0}) * 0.35f - forward * 0.45f).Normalized();
+    const Color colour = mesh.color();
+    const float r = cam.rect.x, rr = cam.rect.x + cam.rect.width, b = cam.rect.y, bt = cam.rect.y + cam.rect.height;
+
+    Vec3 world3[64], screen[64];
+    for (const ShapeGeometry::Face& f : g.faces) {
+        const int n = std::min<int>(f.count, 64);
+        for (int i = 0; i < n; ++i) world3[i] = a.Point(g.vertices[f.first + i]);
+        Vec3 normal = Cross(world3[1] - world3[0], world3[2] - world3[0]).Normalized();
+        if (mirrored) normal = -normal;
+        Vec3 toEye = cam.orthographic ? -forward : (cam.eye - world3[0]);
+        if (Dot(normal, toEye) <= 0) {
+            if (!g.doubleSided) continue;
+            normal = -normal;
+        }
+        float minx = 1e30f, maxx = -1e30f, miny = 1e30f, maxy = -1e30f;
+        bool behind = false;
+        for (int i = 0; i < n; ++i) {
+            screen[i] = cam.WorldToScreen(world3[i]);
+            behind = behind || screen[i].z < cam.nearClip;
+            minx = std::min(minx, screen[i].x), maxx = std::max(maxx, screen[i].x);
+            miny = std::min(miny, screen[i].y), maxy = std::max(maxy, screen[i].y);
+        }
+        if (behind || maxx < r || minx > rr || maxy < b || miny > bt) continue;
+        const float brightness = 0.5f + 0.55f * std::max(0.0f, Dot(normal, light));
+        const uint32_t rgba = Pack(colour, brightness, 1);
+
+        auto depthOf = [&](const Vec3* p, int count) {
+            float z = 0;
+            for (int i = 0; i < count; ++i) z += p[i].z;
+            return z / static_cast<float>(count);
+        };
+        // Level faces (grounds, floor tops, belts, rails) are cut on one world grid and sorted by
+        // their cell's centre, so a thin thing lying on a bigger surface always sorts above it.
+        if (std::fabs(normal.y) > 0.9f && std::fabs(forward.y) > 0.05f && AddLevelFace(world3, n, normal, rgba, cam))
+            continue;
+        if (n == 4) {
+            auto len = [](Vec3 p, Vec3 q) { return std::hypot(p.x - q.x, p.y - q.y); };
+            int nu = std::clamp(static_cast<int>(std::max(len(screen[0], screen[3]), len(screen[1], screen[2])) / kSplitPixels) + 1, 1, kMaxSplit);
+            int nv = std::clamp(static_cast<int>(std::max(len(screen[0], screen[1]), len(screen[3], screen[2])) / kSplitPixels) + 1, 1, kMaxSplit);
+            if (nu > 1 || nv > 1) {
+                // Bilinear pieces of the (planar) quad, each sorted on its own.
+                auto at = [&](int i, int j) {
+                    float s = static_cast<float>(i) / nu, t = static_cast<float>(j) / nv;
+                    Vec3 bottom = screen[0] + (screen[3] - screen[0]) * s, top = screen[1] + (screen[2] - screen[1]) * s;
+                    return bottom + (top - bottom) * t;
+                };
+                for (int i = 0; i < nu; ++i)
+                    for (int j = 0; j < nv; ++j) {
+                        Vec3 q[4] = {at(i, j), at(i, j + 1), at(i + 1, j + 1), at(i + 1, j)};
+                        AddPolygon(q, 4, depthOf(q, 4), rgba);
+                    }
+                continue;
+            }
+        }
+        AddPolygon(screen, n, depthOf(screen, n), rgba);
+    }
+}
+
+bool Renderer::AddLevelFace(const Vec3* world, int count, Vec3 normal, uint32_t rgba, const CameraProjection& cam) {
+    // The plane's height over the ground: y(x, z).
+    const float d = Dot(normal, world[0]);
+    auto heightAt = [&](float x, float z) { return (d - normal.x * x - normal.z * z) / normal.y; };
+    float minx = 1e30f, maxx = -1e30f, minz = 1e30f, maxz = -1e30f;
+    for (int i = 0; i < count; ++i) {
+        minx = std::min(minx, world[i].x), maxx = std::max(maxx, world[i].x);
+        minz = std::min(minz, world[i].z), maxz = std::max(maxz, world[i].z);
+    }
+    // Only the part the camera sees: where the corners of the view meet the plane.
+    const Vec3 forward = cam.rotation.Rotate({0, 0, 1});
+    float vminx = 1e30f, vmaxx = -1e30f, vminz = 1e30f, vmaxz = -1e30f;
+    const float h = world[0].y;
+    for (Vec2 corner : {Vec2{0, 0}, Vec2{1, 0}, Vec2{0, 1}, Vec2{1, 1}}) {
+        Vec3 onNear = cam.ScreenToWorld({cam.rect.x + corner.x * cam.rect.width, cam.rect.y + corner.y * cam.rect.height,
+                                         cam.orthographic ? 0.0f : 1.0f});
+        Vec3 dir = cam.orthographic ? forward : (onNear - cam.eye).Normalized();
+        Vec3 from = cam.orthographic ? onNear : cam.eye;
+        if (std::fabs(dir.y) < 1e-4f) return false;
+        float t = (h - from.y) / dir.y;
+        if (t < 0) return false;  // the view does not reach the plane there: sort it the plain way
+        Vec3 p = from + dir * t;
+        vminx = std::min(vminx, p.x), vmaxx = std::max(vmaxx, p.x);
+        vminz = std::min(vminz, p.z), vmaxz = std::max(vmaxz, p.z);
+    }
+    minx = std::max(minx, vminx - kLevelCell), maxx = std::min(maxx, vmaxx + kLevelCell);
+    minz = std::max(minz, vminz - kLevelCell), maxz = std::min(maxz, vmaxz + kLevelCell);
+    if (minx >= maxx || minz >= maxz) return true;  // out of view
+    const int i0 = static_cast<int>(std::floor(minx / kLevelCell)), i1 = static_cast<int>(std::ceil(maxx / kLevelCell));
+    const int j0 = static_cast<int>(std::floor(minz / kLevelCell)), j1 = static_cast<int>(std::ceil(maxz / kLevelCell));
+    if (static_cast<long>(i1 - i0) * (j1 - j0) > 20000) return false;
+
+    // Sutherland–Hodgman against one cell; x and z bound the cell, y follows along.
+    auto clip = [&](std::vector<Vec3>& in, std::vector<Vec3>& out, auto inside, auto cross) {
+        out.clear();
+        for (std::size_t k = 0; k < in.size(); ++k) {
+            const Vec3 &p = in[k], &q = in[(k + 1) % in.size()];
+            const bool pin = inside(p), qin = inside(q);
+            if (pin) out.push_back(p);
+            if (pin != qin) out.push_back(cross(p, q));
+        }
+    };
+    std::vector<Vec3> piece, tmp;
+    Vec3 screen[64];
+    for (int i = i0; i < i1; ++i)
+        for (int j = j0; j < j1; ++j) {
+            const float x0 = i * kLevelCell, x1 = x0 + kLevelCell, z0 = j * kLevelCell, z1 = z0 + kLevelCell;
+            piece.assign(world, world + count);
+            auto atX = [](float x) {
+                return [x](const Vec3& p, const Vec3& q) { float t = (x - p.x) / (q.x - p.x); return p + (q - p) * t; };
+            };
+            auto atZ = [](float z) {
+                return [z](const Vec3& p, const Vec3& q) { float t = (z - p.z) / (q.z - p.z); return p + (q - p) * t; };
+            };
+            clip(piece, tmp, [&](const Vec3& p) { return p.x >= x0; }, atX(x0));
+            clip(tmp, piece, [&](const Vec3& p) { return p.x <= x1; }, atX(x1));
+            clip(piece, tmp, [&](const Vec3& p) { return p.z >= z0; }, atZ(z0));
+            clip(tmp, piece, [&](const Vec3& p) { return p.z <= z1; }, atZ(z1));
+            if (piece.size() < 3 || piece.size() > 64) continue;
+            for (std::size_t k = 0; k < piece.size(); ++k) screen[k] = cam.WorldToScreen(piece[k]);
+            const float cx = x0 + kLevelCell / 2, cz = z0 + kLevelCell / 2;
+            const float depth = cam.WorldToScreen({cx, heightAt(cx, cz), cz}).z;
+            AddPolygon(screen, static_cast<int>(piece.size()), depth, rgba);
+        }
+    return true;
+}
+
+void Renderer::AddParticles(const ParticleEffect& effect, const Affine& world, const CameraProjection& cam) {
+    const uint64_t seed = effect.gameObject()->id();
+    const float unitPixels = cam.orthographic ? cam.rect.height / (2 * std::max(cam.halfHeight, 1e-4f)) : 0;
+    const float scale = world.cx.Length();
+    const Color c = effect.color();
+    for (int i = 0; i < kParticles; ++i) {
+        Particle p;
+        if (!ParticleAt(effect, i, seed, p)) continue;
+        Vec3 centre = cam.WorldToScreen(world.Point(p.offset));
+        if (centre.z < cam.nearClip) continue;
+        float px = p.radius * scale * (cam.orthographic ? unitPixels : cam.rect.height / (2 * centre.z * std::max(cam.tanHalfFov, 1e-4f)));
+        px = std::max(px, 1.5f);
+        // Alternate particles are a touch lighter, so a burst sparkles instead of being one blot.
+        float lift = (i % 3 == 0) ? 1.25f : 1.0f;
+        Vec3 v[6];
+        for (int k = 0; k < 6; ++k) {
+            float a = kPi / 3 * static_cast<float>(k) + 0.3f * static_cast<float>(i);
+            v[k] = {centre.x + std::cos(a) * px, centre.y + std::sin(a) * px, centre.z};
+        }
+        AddPolygon(v, 6, centre.z, Pack(c, lift, p.alpha));
+    }
+}
+
+void Renderer::FlushScene() {
+    if (items_.empty()) return;
+    // Back to front; equal depths keep their order (a shape's faces, a burst's particles).
+    std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
+    std::size_t i = 0;
+    while (i < items_.size()) {
+        // One batch per run of opaque or of translucent items: blending costs, so opaque
+        // geometry is copied without it.
+        const bool blend = items_[i].blend;
+        sorted_.clear();
+        for (; i < items_.size() && items_[i].blend == blend; ++i)
+            sorted_.insert(sorted_.end(), scratch_.begin() + items_[i].first,
+                           scratch_.begin() + items_[i].first + items_[i].count);
+        SDL_SetRenderDrawBlendMode(target_, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        SDL_RenderGeometry(target_, nullptr, sorted_.data(), static_cast<int>(sorted_.size()), nullptr, 0);
+        stats_.triangles += static_cast<int>(sorted_.size() / 3);
+        ++stats_.geometryCalls;
+    }
+}
+
+void Renderer::DrawLabels(std::vector<Label>& labels) {
+    std::stable_sort(labels.begin(), labels.end(), [](const Label& a, const Label& b) { return a.depth > b.depth; });
+    for (const Label& l : labels) {
+        const Color c = l.text->color();
+        if (c.a <= 0.003f || l.pixels < 3) continue;
+        TextStyle style;
+        style.pixelSize = static_cast<int>(std::lround(l.pixels));
+        style.bold = true;
+        style.outline = true;
+        style.rgba = Pack({c.r, c.g, c.b, 1}, 1, 1);
+        const TextRun* run = texts_->Get(l.text->text(), style);
+        if (!run) continue;
+        SDL_SetTextureColorMod(run->texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(run->texture, Byte(c.a));
+        SDL_FRect dst{l.at.x - run->width * 0.5f, l.at.y - run->height * 0.5f, static_cast<float>(run->width),
+                      static_cast<float>(run->height)};
+        SDL_RenderCopyF(target_, run->texture, nullptr, &dst);
+        ++stats_.texts;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Interface
+
+void Renderer::DrawWidgets(const Transform* t, float alpha) {
+    const GameObject* o = t->gameObject();
+    if (!o->activeSelf() || o->destroyed()) return;
+    if (const auto* g = o->GetComponent<CanvasGroup>()) alpha *= g->alpha();
+    if (alpha <= 0.002f) return;
+
+    const Mask* mask = o->GetComponent<Mask>();
+    const auto* image = o->GetComponent<Image>();
+    if (image && image->enabled() && (!mask || mask->showMaskGraphic())) DrawImage(*image, alpha);
+    if (const auto* text = o->GetComponent<Text>(); text && text->enabled()) DrawText(*text, alpha);
+
+    bool clipped = false;
+    if (mask) {
+        if (const auto* rt = o->GetComponent<RectTransform>()) {
+            Rect r = rt->ScreenRect(screen_);
+            Point2 tl = ToTarget(r.x, r.yMax());
+            SDL_Rect clip{static_cast<int>(std::floor(tl.x)), static_cast<int>(std::floor(tl.y)),
+                          static_cast<int>(std::ceil(r.width * sx_)), static_cast<int>(std::ceil(r.height * sy_))};
+            if (!clips_.empty()) {
+                SDL_Rect inner;
+                if (!SDL_IntersectRect(&clips_.back(), &clip, &inner)) inner = {clip.x, clip.y, 0, 0};
+                clip = inner;
+            }
+            if (clip.w <= 0 || clip.h <= 0) return;  // nothing below can show
+            clips_.push_back(clip);
+            SDL_RenderSetClipRect(target_, &clips_.back());
+            clipped = true;
+        }
+    }
+    for (const Transform* child : t->children()) DrawWidgets(child, alpha);
+    if (clipped) {
+        clips_.pop_back();
+        SDL_RenderSetClipRect(target_, clips_.empty() ? nullptr : &clips_.back());
+    }
+}
+
+void Renderer::DrawImage(const Image& img, float alpha) {
+    const RectTransform* rt = img.rectTransform();
+    if (!rt) return;
+    const Color col = img.color();
+    const float a = col.a * alpha;
+    if (a <= 0.002f) return;
+    RectTransform::Corners c = rt->ScreenCorners(screen_);
+    for (Vec2& p : c) {
+        Point2 q = ToTarget(p.x, p.y);
+        p = {q.x, q.y};
+    }
+    // c: bottom left, top left, top right, bottom right, now in output pixels (y down).
+    float w = (c[3] - c[0]).Length(), h = (c[1] - c[0]).Length();
+    if (w < 0.5f || h < 0.5f) return;
+
+    // Sliced borders keep their drawn size in reference units, scaled like the layout.
+    const float layoutHeight = rt->rect().height;
+    const float border = layoutHeight > 1e-3f ? h / layoutHeight : 1.0f;
+    const Sprite* sprite = img.sprite();
+    if (sprite && img.preserveAspect()) {
+        auto found = aspects_.find(sprite);
+        if (found == aspects_.end()) {
+            DrawingInfo info;
+            std::string error;
+            float aspect = SpriteRasterizer::Describe(*sprite, info, error) && info.height > 0 ? info.width / info.height : 1;
+            found = aspects_.emplace(sprite, aspect).first;
+        }
+        const float want = found->second;
+        float s = 1, t = 1;  // share of the rectangle kept on each axis
+        if (w / h > want) s = want * h / w;
+        else t = w / (want * h);
+        RectTransform::Corners shrunk;
+        const float s0 = (1 - s) / 2, t0 = (1 - t) / 2;
+        shrunk[0] = OnQuad(c, s0, t0);
+        shrunk[1] = OnQuad(c, s0, t0 + t);
+        shrunk[2] = OnQuad(c, s0 + s, t0 + t);
+        shrunk[3] = OnQuad(c, s0 + s, t0);
+        c = shrunk;
+        w *= s;
+        h *= t;
+    }
+
+    std::vector<Vec2> poly;
+    bool fan = false;
+    if (!FillPolygon(img, poly, fan)) return;
+    const bool axisAligned = std::fabs(c[0].x - c[1].x) < 0.01f && std::fabs(c[0].y - c[3].y) < 0.01f &&
+                             c[3].x > c[0].x && c[1].y < c[0].y;
+    const SDL_Color tint{Byte(col.r), Byte(col.g), Byte(col.b), Byte(a)};
+
+    const SpriteTexture* tex = nullptr;
+    if (sprite) {
+        tex = sprites_->Get(*sprite, static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h)), border);
+        if (!tex) return;  // a broken drawing was reported once
+    }
+    ++stats_.images;
+
+    if (axisAligned && !fan) {
+        // The filled part is a rectangle: a plain copy or fill.
+        const float s0 = poly[0].x, s1 = poly[2].x, t0 = poly[0].y, t1 = poly[2].y;
+        SDL_FRect dst{c[0].x + w * s0, c[1].y + h * (1 - t1), w * (s1 - s0), h * (t1 - t0)};
+        if (tex) {
+            SDL_Rect src{static_cast<int>(std::lround(tex->width * s0)), static_cast<int>(std::lround(tex->height * (1 - t1))),
+                         std::max(1, static_cast<int>(std::lround(tex->width * (s1 - s0)))),
+                         std::max(1, static_cast<int>(std::lround(tex->height * (t1 - t0))))};
+            SDL_SetTextureColorMod(tex->texture, tint.r, tint.g, tint.b);
+            SDL_SetTextureAlphaMod(tex->texture, tint.a);
+            SDL_SetTextureBlendMode(tex->texture, tex->opaque && tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_RenderCopyF(target_, tex->texture, &src, &dst);
+        } else {
+            SDL_SetRenderDrawBlendMode(target_, tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(target_, tint.r, tint.g, tint.b, tint.a);
+            SDL_RenderFillRectF(target_, &dst);
+        }
+        return;
+    }
+
+    // Rotated, or a radial fill: triangles over the widget's corners.
+    std::vector<SDL_Vertex> v;
+    auto vertex = [&](Vec2 st) {
+        Vec2 p = OnQuad(c, st.x, st.y);
+        return SDL_Vertex{{p.x, p.y}, tint, {st.x, 1 - st.y}};
+    };
+    const std::size_t n = poly.size();
+    for (std::size_t i = 1; i + 1 < n; ++i) {
+        v.push_back(vertex(poly[0]));
+        v.push_back(vertex(poly[i]));
+        v.push_back(vertex(poly[i + 1]));
+    }
+    if (tex) {
+        SDL_SetTextureColorMod(tex->texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(tex->texture, 255);
+        SDL_SetTextureBlendMode(tex->texture, SDL_BLENDMODE_BLEND);
+    } else {
+        SDL_SetRenderDrawBlendMode(target_, tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    }
+    SDL_RenderGeometry(target_, tex ? tex->texture : nullptr, v.data(), static_cast<int>(v.size()), nullptr, 0);
+}
+
+void Renderer::DrawText(const Text& text, float alpha) {
+    const RectTransform* rt = text.rectTransform();
+    if (!rt || text.text().empty()) return;
+    const Color col = text.color();
+    const float a = col.a * alpha;
+    if (a <= 0.002f) return;
+    const Letterbox box = Letterbox::For(screen_);
+    const CanvasMapping m = rt->ToCanvas();
+    const float widgetScale = m.v.Length();
+    const Rect r = rt->ScreenRect(screen_);
+    TextStyle style;
+    style.pixelSize = static_cast<int>(std::lround(text.fontSize() * widgetScale * box.scale * sy_));
+    if (style.pixelSize < 3) return;
+    style.bold = text.bold();
+    style.maxWidth = static_cast<int>(std::floor(r.width * sx_));
+    style.maxHeight = static_cast<int>(std::floor(r.height * sy_));
+    if (style.maxWidth <= 0) style.maxWidth = 0;
+    if (style.maxHeight <= 0) style.maxHeight = 0;
+    const TextRun* run = texts_->Get(text.text(), style);
+    if (!run) return;
+
+    const Point2 tl = ToTarget(r.x, r.yMax());
+    const float bw = r.width * sx_, bh = r.height * sy_;
+    const int align = static_cast<int>(text.alignment());
+    const int column = align % 3, row = align / 3;  // 0 left / upper, 1 centre / middle, 2 right / lower
+    float x = tl.x + (column == 0 ? 0 : column == 1 ? (bw - run->width) * 0.5f : bw - run->width);
+    float y = tl.y + (row == 0 ? 0 : row == 1 ? (bh - run->height) * 0.5f : bh - run->height);
+    SDL_FRect dst{std::round(x), std::round(y), static_cast<float>(run->width), static_cast<float>(run->height)};
+    SDL_SetTextureColorMod(run->texture, Byte(col.r), Byte(col.g), Byte(col.b));
+    SDL_SetTextureAlphaMod(run->texture, Byte(a));
+    SDL_RenderCopyF(target_, run->texture, nullptr, &dst);
+    ++stats_.texts;
+}
+
+}  // namespace engine::render

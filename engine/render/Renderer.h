@@ -1,0 +1,112 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Camera.h"
+#include "engine/Engine.h"
+#include "engine/Math.h"
+#include "engine/render/Affine.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Rect;
+struct SDL_Vertex;
+
+namespace engine {
+class Image;
+class MeshRenderer;
+class ParticleEffect;
+class Text;
+class Text3D;
+class Transform;
+struct Sprite;
+}  // namespace engine
+
+namespace engine::render {
+
+class SpriteCache;
+class TextRenderer;
+
+// What the last frame cost, for the benchmark and the tests.
+struct FrameStats {
+    int triangles = 0;     // scene triangles drawn (after culling)
+    int geometryCalls = 0; // SDL_RenderGeometry batches of the scene
+    int images = 0;        // interface images drawn
+    int texts = 0;         // interface and scene texts drawn
+};
+
+// Draws the frame into an SDL renderer: first the scene through every active camera (in depth
+// order) as flat-shaded low-poly meshes, particle bursts and camera-facing labels, depth-sorted
+// back to front; then the root canvases over it, letterboxed from the 1080 × 1920 reference.
+//
+// The frame is drawn at the renderer's output size; the game's screen coordinates
+// (Input::screenSize, y up) are scaled to it, so a high-density window shows the same picture.
+class Renderer : public FrameRenderer {
+public:
+    explicit Renderer(SDL_Renderer* target);
+    ~Renderer() override;
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Draws the whole frame (the frame loop's step 8). Presenting is the caller's business.
+    void DrawFrame() override;
+    // Pixels of sprite drawing allowed per frame (negative: no limit, for screenshots and tests).
+    void SetSpritePixelBudget(long pixels);
+
+    const FrameStats& stats() const { return stats_; }
+    SpriteCache& sprites() { return *sprites_; }
+    TextRenderer& texts() { return *texts_; }
+
+private:
+    // A face or particle of the scene, waiting to be sorted.
+    struct Item {
+        float depth;
+        uint32_t first, count;  // vertices in scratch_
+        bool blend;
+    };
+    struct Label {
+        float depth;
+        const Text3D* text;
+        Vec2 at;      // SDL pixels
+        float pixels; // glyph height
+    };
+    struct Drawable {
+        const GameObject* object;
+        Affine world;
+    };
+
+    void CollectScene(const Transform* t, const Affine& parent);
+    void DrawCamera(const CameraProjection& camera, uint32_t cullingMask);
+    void AddMesh(const MeshRenderer& mesh, const Affine& world, const CameraProjection& cam);
+    bool AddLevelFace(const Vec3* world, int count, Vec3 normal, uint32_t rgba, const CameraProjection& cam);
+    void AddParticles(const ParticleEffect& effect, const Affine& world, const CameraProjection& cam);
+    void AddPolygon(const Vec3* screen, int count, float depth, uint32_t rgba);
+    void FlushScene();
+    void DrawLabels(std::vector<Label>& labels);
+
+    void DrawWidgets(const Transform* t, float alpha);
+    void DrawImage(const Image& image, float alpha);
+    void DrawText(const Text& text, float alpha);
+
+    struct Point2 {
+        float x, y;
+    };
+    Point2 ToTarget(float x, float yUp) const { return {x * sx_, (screen_.y - yUp) * sy_}; }
+
+    SDL_Renderer* target_;
+    std::unique_ptr<SpriteCache> sprites_;
+    std::unique_ptr<TextRenderer> texts_;
+    FrameStats stats_;
+    Vec2 screen_;           // game screen size (y up)
+    float sx_ = 1, sy_ = 1; // game pixels → output pixels
+    std::vector<Drawable> drawables_;
+    std::vector<Item> items_;
+    std::vector<SDL_Vertex> scratch_;  // vertices of items_, before sorting
+    std::vector<SDL_Vertex> sorted_;   // the frame's geometry in drawing order
+    std::unordered_map<const Sprite*, float> aspects_;  // drawing width / height, for preserveAspect
+    std::vector<SDL_Rect> clips_;      // interface masks, innermost last
+};
+
+}  // namespace engine::render

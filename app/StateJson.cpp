@@ -9,6 +9,9 @@
 #include "framework/TimeMgr.h"
 #include "framework/WindowMgr.h"
 #include "model/CurrencyMgr.h"
+#include "scene/FactoryView.h"
+#include "scene/FactoryViewMgr.h"
+#include "scene/FloorView.h"
 #include "ui/BattleWindow.h"
 
 namespace {
@@ -34,6 +37,18 @@ nlohmann::json BuildStateJson() {
     }
     s["comTime"] = TimeMgr::Instance().comTime();
     s["idleTime"] = TimeMgr::Instance().idleTime();
+    FactoryViewMgr& views = FactoryViewMgr::Instance();
+    s["isOnTeach"] = views.isOnTeach();
+    nlohmann::json floors = nlohmann::json::array();
+    if (FactoryView* view = views.currentFactoryView)
+        for (const auto& [id, floor] : view->floorViewDic)
+            floors.push_back({{"floorType", engine::EnumName(floor->floorType())},
+                              {"level", floor->level},
+                              {"getnum", floor->getnum()},
+                              {"curCoin", floor->curCoin()},
+                              {"gainList", floor->gainList}});
+    s["floors"] = floors;
+    s["unlockSign"] = views.currentFactoryView ? views.currentFactoryView->ShownUnlockSign() : -1;
     return s;
 }
 

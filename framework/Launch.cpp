@@ -20,6 +20,7 @@
 #include "model/CurrencyMgr.h"
 #include "model/FactoryMgr.h"
 #include "scene/BezierMgr.h"
+#include "scene/FactoryViewMgr.h"
 
 void Launch::Awake() {
     // Launch adopts itself instead of running the duplicate check of other scene singletons.
@@ -55,6 +56,7 @@ void Launch::InitLogic() {
     InstantiateMgr::Instance().InitMsg();
     CurrencyMgr::Instance().Init();
     FactoryMgr::Instance().Init();
+    FactoryViewMgr::Instance().Init();
     TimeMgr::Instance().Init();
     GameStateMgr::Instance().SwitchState(GameState::Battle);
     engine::Analytics::GameStarted();
@@ -63,6 +65,7 @@ void Launch::InitLogic() {
 void Launch::Update() {
     if (startFailed()) return;
     FactoryMgr::Instance().OnUpdate();
+    FactoryViewMgr::Instance().Update();
     BezierMgr::Instance().Update();
     TimeMgr::Instance().Update();
     if (engine::Input::GetKeyDown(engine::KeyCode::A)) Send::SendMsg(SendType::AddEXP, MsgArgs{500.0f});

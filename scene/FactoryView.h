@@ -1,0 +1,79 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "data/GameTypes.h"
+#include "engine/Math.h"
+#include "engine/OrderedMap.h"
+
+namespace engine {
+class GameObject;
+class SplinePath;
+class Transform;
+}  // namespace engine
+class FactoryInfo;
+class FloorUnlockProxy;
+class FloorView;
+
+// The scene of one factory: wraps the factory object, owns a controller per building (the floors,
+// the buy signs and the raw material chain) and forwards frame updates, coin changes and upgrade
+// notices to them.
+class FactoryView {
+public:
+    // Finds the fixed children of the factory object and collects the ingot paths.
+    explicit FactoryView(engine::GameObject* factoryObject);
+    ~FactoryView();
+    FactoryView(const FactoryView&) = delete;
+    FactoryView& operator=(const FactoryView&) = delete;
+
+    // Builds the chain, the unlocked floors (without animations) and the buy signs.
+    void SetData(FactoryInfo* info);
+    void MeltInfoInit();
+    void TramcarInfoInit();
+    void MineInfoInit();
+    // Builds a view for every unlocked floor that has none; with `isChangeCam` the new floor
+    // plays its appearance (and opens its belt from the second floor on).
+    void CreateFloorView(bool isChangeCam);
+    // The factory stands at the world origin.
+    void Show();
+    // One frame: shafts, minecar line, furnace, then the floors in the order they were built.
+    void Update();
+    void OnCoinChange();
+    void RefreshFloor(int32_t floorID);
+    void RefreshEff(BuildType type, int32_t index);
+    FloorView* GetFloorViewWithFloorID(int32_t floorID) const;
+    int32_t GetCurrentFloorCount() const { return static_cast<int32_t>(floorViewDic.size()); }
+    void StartWork();
+    engine::Transform* GetHorseLine() const { return horseLine; }
+    // World position of the first floor, or of the last one built.
+    engine::Vec3 GetFloorPos(bool isFirst) const;
+    // The box of the floor whose object has that transform; none when no floor matches.
+    std::optional<std::vector<int32_t>> GetWeaponBoxList(const engine::Transform* floor) const;
+    void SetWeaponBoxList(const engine::Transform* floor, const std::vector<int32_t>& list);
+
+    // Creates the buy signs and shows the next one.
+    void FloorUnlockInit();
+    // Shows the sign of the next floor to buy, or none when all five are bought.
+    void FreshFloorUnlock();
+    // The unlock price of a floor kind in the current factory; 0 when the tables have none.
+    int32_t GetUnlockMoney(FloorType type) const;
+    // Index of the shown buy sign, -1 for none.
+    int32_t ShownUnlockSign() const;
+
+    FactoryInfo* factoryInfo = nullptr;
+    engine::GameObject* ItemGO = nullptr;
+    engine::Transform* Trans = nullptr;
+    engine::Transform* floorParent = nullptr;
+    engine::OrderedMap<int32_t, std::unique_ptr<FloorView>> floorViewDic;
+    std::vector<FloorView*> floorViewList;  // never filled
+    engine::Transform* melt = nullptr;
+    engine::Transform* tramcar = nullptr;
+    engine::Transform* mine = nullptr;
+    engine::Transform* horseLine = nullptr;
+    engine::Transform* oreLine = nullptr;
+    std::vector<engine::SplinePath*> spComList;
+    engine::Transform* floorUnlock = nullptr;
+    engine::OrderedMap<int32_t, std::unique_ptr<FloorUnlockProxy>> floorUnlockDic;
+};

@@ -1,0 +1,36 @@
+#pragma once
+#include <cstdint>
+
+#include "data/GameTypes.h"
+
+namespace engine {
+class Button;
+class GameObject;
+class Text3D;
+}  // namespace engine
+
+// One buy sign of the factory: shows the price of the next floor and buys it when tapped. It stays
+// wired to its button for the whole run.
+class FloorUnlockProxy {
+public:
+    // Wires the price text and the button of the sign object.
+    explicit FloorUnlockProxy(engine::GameObject* sign);
+    FloorUnlockProxy(const FloorUnlockProxy&) = delete;
+    FloorUnlockProxy& operator=(const FloorUnlockProxy&) = delete;
+
+    void InitMsg();
+    void ClearMsg();
+    void ClearData() { ClearMsg(); }
+    // Shows the sign with the price of that kind's floor.
+    void SetData(FloorType type, int32_t price);
+    // Pays and unlocks the floor, or tells the player the coins are short.
+    void OnUnlockClick();
+    // The floor number a kind unlocks: its value for the five floor kinds, else -1.
+    static int32_t GetFloorID(FloorType type);
+
+    engine::GameObject* itemGO = nullptr;
+    FloorType floorType = FloorType::Sword;
+    engine::Text3D* txtCoin = nullptr;
+    engine::Button* btnUnlock = nullptr;
+    int32_t needMoney = 0;
+};

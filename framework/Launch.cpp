@@ -21,6 +21,7 @@
 #include "model/FactoryMgr.h"
 #include "scene/BezierMgr.h"
 #include "scene/FactoryViewMgr.h"
+#include "scene/FXMgr.h"
 
 void Launch::Awake() {
     // Launch adopts itself instead of running the duplicate check of other scene singletons.
@@ -57,6 +58,7 @@ void Launch::InitLogic() {
     CurrencyMgr::Instance().Init();
     FactoryMgr::Instance().Init();
     FactoryViewMgr::Instance().Init();
+    FXMgr::Instance().Init();
     TimeMgr::Instance().Init();
     GameStateMgr::Instance().SwitchState(GameState::Battle);
     engine::Analytics::GameStarted();

@@ -60,6 +60,7 @@ private:
     // Kept by Physics between steps.
     uint64_t id_ = 0;
     int slot_ = -1;
+    int solidIndex_ = -1;  // in the step's list of solids, while bodies move
     bool live_ = false;
     bool changed_ = false;
     bool cachedTrigger_ = false;

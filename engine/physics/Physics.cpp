@@ -33,6 +33,12 @@ struct BodyEntry {
     bool hasBox;
 };
 
+// A live collider's extent along the broad phase's axis.
+struct SweepEntry {
+    float min, max;
+    Collider* collider;
+};
+
 struct World {
     std::vector<Collider*> colliders;  // registration order; nullptr until compacted
     std::vector<Rigidbody*> bodies;
@@ -46,6 +52,15 @@ struct World {
     // touching one of these wake up.
     std::vector<Bounds> wakeRegions;
     std::vector<BodyEntry> order;
+    // The live solid colliders while bodies move, kept current as they move; those within reach
+    // of the body being moved; sleeping bodies and their boxes.
+    std::vector<std::pair<Bounds, const Collider*>> solids;
+    std::vector<const Collider*> nearby;
+    std::vector<std::pair<Rigidbody*, Bounds>> sleepers;
+    std::vector<Bounds> nearRegions;
+    // Scratch of the broad phase.
+    std::vector<SweepEntry> sweep;
+    std::vector<const SweepEntry*> activeTriggers, activeSolids;
     uint64_t nextId = 1;
     Vec3 gravity = kDefaultGravity;
 };
@@ -159,6 +174,13 @@ void Physics::Reset() {
     w.entered.clear();
     w.wakeRegions.clear();
     w.order.clear();
+    w.sweep.clear();
+    w.activeTriggers.clear();
+    w.activeSolids.clear();
+    w.solids.clear();
+    w.nearby.clear();
+    w.sleepers.clear();
+    w.nearRegions.clear();
     w.gravity = kDefaultGravity;
 }
 
@@ -178,9 +200,11 @@ struct PhysicsInternals {
     static void RefreshColliders(World& w);
     static void WakeSleepers(World& w);
     static void MoveBodies(World& w, float dt);
+    static void GatherNearby(World& w, const Bounds& box, Vec3 delta, float slop);
     static float Sweep(World& w, const GameObject* self, const Bounds& box, int axis, float d, float slop);
     static float Lift(World& w, const GameObject* self, const Bounds& box, int axis, float down, float slop);
     static void FindEntries(World& w);
+    static void Consider(World& w, Collider* c, Collider* o);
     static void Deliver(Collider& self, Collider& other);
     static void RefreshCollider(Collider* c);
 };
@@ -223,6 +247,10 @@ void PhysicsInternals::RefreshCollider(Collider* c) {
     if (c->slot_ < 0 || !c->live_) return;
     c->cached_ = c->worldShape();
     c->changed_ = true;
+    std::vector<std::pair<Bounds, const Collider*>>& solids = W().solids;
+    if (c->solidIndex_ >= 0 && static_cast<std::size_t>(c->solidIndex_) < solids.size() &&
+        solids[static_cast<std::size_t>(c->solidIndex_)].second == c)
+        solids[static_cast<std::size_t>(c->solidIndex_)].first = c->cached_.bounds;
 }
 
 void PhysicsInternals::RefreshColliders(World& w) {
@@ -248,12 +276,26 @@ void PhysicsInternals::RefreshColliders(World& w) {
 
 void PhysicsInternals::WakeSleepers(World& w) {
     if (w.wakeRegions.empty()) return;
+    // Most of what moves is nowhere near a sleeper: test each region against all of them at once
+    // first.
+    w.sleepers.clear();
+    Bounds all{};
+    float widest = 0;
     for (Rigidbody* b : w.bodies) {
         if (!b->sleeping_ || !b->isActive()) continue;
         Bounds box;
         if (!PhysicsInternals::BodyBox(b, box)) continue;
+        if (w.sleepers.empty()) all = box;
+        else all.Encapsulate(box);
+        widest = std::max(widest, Slop(box) * 10);
+        w.sleepers.emplace_back(b, box);
+    }
+    w.nearRegions.clear();
+    for (const Bounds& r : w.wakeRegions)
+        if (!w.sleepers.empty() && all.Touches(r, widest)) w.nearRegions.push_back(r);
+    for (auto& [b, box] : w.sleepers) {
         float margin = Slop(box) * 10;
-        for (const Bounds& r : w.wakeRegions)
+        for (const Bounds& r : w.nearRegions)
             if (box.Touches(r, margin)) {
                 b->WakeUp();
                 break;
@@ -262,10 +304,18 @@ void PhysicsInternals::WakeSleepers(World& w) {
     w.wakeRegions.clear();
 }
 
+// The live solid colliders that a body's box can meet on its way by `delta` this step.
+void PhysicsInternals::GatherNearby(World& w, const Bounds& box, Vec3 delta, float slop) {
+    Vec3 grow = Vec3{std::fabs(delta.x), std::fabs(delta.y), std::fabs(delta.z)} + Vec3{slop, slop, slop};
+    const Bounds reach{box.min - grow, box.max + grow};
+    w.nearby.clear();
+    for (const auto& [bounds, c] : w.solids)
+        if (reach.Touches(bounds, 0)) w.nearby.push_back(c);
+}
+
 float PhysicsInternals::Sweep(World& w, const GameObject* self, const Bounds& box, int axis, float d, float slop) {
     const int k1 = (axis + 1) % 3, k2 = (axis + 2) % 3;
-    for (const Collider* c : w.colliders) {
-        if (!c->live_ || c->cachedTrigger_) continue;
+    for (const Collider* c : w.nearby) {
         const Bounds& o = c->cached_.bounds;
         // Only what lies across the path counts: neighbours that merely touch the sides do not.
         if (!(Comp(box.min, k1) + slop < Comp(o.max, k1) && Comp(o.min, k1) + slop < Comp(box.max, k1))) continue;
@@ -292,8 +342,7 @@ float PhysicsInternals::Sweep(World& w, const GameObject* self, const Bounds& bo
 float PhysicsInternals::Lift(World& w, const GameObject* self, const Bounds& box, int axis, float down, float slop) {
     float lift = 0;
     const float depth = Comp(box.center(), axis) * down;
-    for (const Collider* c : w.colliders) {
-        if (!c->live_ || c->cachedTrigger_) continue;
+    for (const Collider* c : w.nearby) {
         const Bounds& o = c->cached_.bounds;
         float pen[3];
         bool inside = true;
@@ -336,6 +385,14 @@ void PhysicsInternals::MoveBodies(World& w, float dt) {
     // Deepest first, so a falling stack settles from the bottom up within one step.
     std::sort(w.order.begin(), w.order.end(),
               [](const BodyEntry& x, const BodyEntry& y) { return x.depth > y.depth; });
+    w.solids.clear();
+    if (!w.order.empty())
+        for (Collider* c : w.colliders) {
+            c->solidIndex_ = -1;
+            if (!c->live_ || c->cachedTrigger_) continue;
+            c->solidIndex_ = static_cast<int>(w.solids.size());
+            w.solids.emplace_back(c->cached_.bounds, c);
+        }
     for (BodyEntry& e : w.order) {
         Rigidbody* b = e.body;
         if (b->useGravity_) b->velocity_ += w.gravity * (b->gravityScale_ * dt);
@@ -344,11 +401,15 @@ void PhysicsInternals::MoveBodies(World& w, float dt) {
         if (e.hasBox) {
             Bounds box = e.box;
             Vec3 shift{};
+            GatherNearby(w, box, delta, slop);
             if (gravityAxis >= 0) {
                 float up = Lift(w, b->gameObject(), box, gravityAxis, gravitySign, slop);
-                SetComp(shift, gravityAxis, up);
-                box.min += shift;
-                box.max += shift;
+                if (up != 0) {
+                    SetComp(shift, gravityAxis, up);
+                    box.min += shift;
+                    box.max += shift;
+                    GatherNearby(w, box, delta, slop);
+                }
             }
             for (int axis : {1, 0, 2}) {
                 float d = Comp(delta, axis);
@@ -374,6 +435,17 @@ void PhysicsInternals::MoveBodies(World& w, float dt) {
             b->restFrames_ = 0;
         }
     }
+    w.solids.clear();
+}
+
+// A candidate pair from the broad phase: tested when at least one of the two moved or is new.
+void PhysicsInternals::Consider(World& w, Collider* c, Collider* o) {
+    if (!c->changed_ && !o->changed_) return;  // kept from last step above
+    if (c->gameObject() == o->gameObject()) return;
+    if (!ShapesOverlap(c->cached_, o->cached_)) return;
+    // Parts of one object do not enter each other.
+    if (c->transform()->IsChildOf(o->transform()) || o->transform()->IsChildOf(c->transform())) return;
+    w.current.push_back(c->id_ < o->id_ ? Pair{c->id_, o->id_, c, o} : Pair{o->id_, c->id_, o, c});
 }
 
 void PhysicsInternals::FindEntries(World& w) {
@@ -381,19 +453,54 @@ void PhysicsInternals::FindEntries(World& w) {
     // Pairs of two unchanged colliders keep last step's answer.
     for (const Pair& p : w.previous)
         if (p.ca->live_ && p.cb->live_ && !p.ca->changed_ && !p.cb->changed_) w.current.push_back(p);
-    const std::size_t n = w.colliders.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Collider* c = w.colliders[i];
-        if (!c->live_ || !c->changed_) continue;
-        for (std::size_t j = 0; j < n; ++j) {
-            Collider* o = w.colliders[j];
-            if (j == i || !o->live_ || (o->changed_ && j < i)) continue;  // that pair was tested from o
-            if (!c->cachedTrigger_ && !o->cachedTrigger_) continue;
-            if (c->gameObject() == o->gameObject()) continue;
-            if (!ShapesOverlap(c->cached_, o->cached_)) continue;
-            // Parts of one object do not enter each other.
-            if (c->transform()->IsChildOf(o->transform()) || o->transform()->IsChildOf(c->transform())) continue;
-            w.current.push_back(c->id_ < o->id_ ? Pair{c->id_, o->id_, c, o} : Pair{o->id_, c->id_, o, c});
+
+    // Broad phase: sweep along the axis the colliders are most spread over; only extents that
+    // cross on it can overlap, and only pairs with a trigger are of interest.
+    Vec3 sum, sumSq;
+    std::size_t live = 0;
+    for (const Collider* c : w.colliders) {
+        if (!c->live_) continue;
+        Vec3 m = c->cached_.bounds.center();
+        sum += m;
+        sumSq += Scale(m, m);
+        ++live;
+    }
+    if (live < 2) {
+        std::sort(w.current.begin(), w.current.end(), PairLess);
+        w.entered.clear();
+        w.previous.swap(w.current);
+        return;
+    }
+    int axis = 0;
+    float widest = -1;
+    for (int k = 0; k < 3; ++k) {
+        float mean = Comp(sum, k) / static_cast<float>(live);
+        float spread = Comp(sumSq, k) / static_cast<float>(live) - mean * mean;
+        if (spread > widest) {
+            widest = spread;
+            axis = k;
+        }
+    }
+    w.sweep.clear();
+    for (Collider* c : w.colliders)
+        if (c->live_) w.sweep.push_back({Comp(c->cached_.bounds.min, axis), Comp(c->cached_.bounds.max, axis), c});
+    std::sort(w.sweep.begin(), w.sweep.end(), [](const SweepEntry& x, const SweepEntry& y) { return x.min < y.min; });
+    w.activeTriggers.clear();
+    w.activeSolids.clear();
+    // Touching extents do not overlap, as with the shapes themselves.
+    auto prune = [](std::vector<const SweepEntry*>& active, float min) {
+        active.erase(std::remove_if(active.begin(), active.end(), [min](const SweepEntry* e) { return e->max <= min; }),
+                     active.end());
+    };
+    for (const SweepEntry& e : w.sweep) {
+        prune(w.activeTriggers, e.min);
+        for (const SweepEntry* t : w.activeTriggers) Consider(w, e.collider, t->collider);
+        if (e.collider->cachedTrigger_) {
+            prune(w.activeSolids, e.min);
+            for (const SweepEntry* s : w.activeSolids) Consider(w, e.collider, s->collider);
+            w.activeTriggers.push_back(&e);
+        } else {
+            w.activeSolids.push_back(&e);
         }
     }
     std::sort(w.current.begin(), w.current.end(), PairLess);

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
+#include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -427,6 +430,55 @@ TEST_F(TriggerTest, PartsOfOneObjectDoNotEnterEachOther) {
     Watch(sensor);
     test::StepFrames(2);
     EXPECT_TRUE(entries.empty());
+}
+
+// Many colliders of every kind wandering about: the entries reported each step are exactly the
+// pairs (with a trigger) that overlap now and did not in the step before.
+TEST_F(TriggerTest, EntriesMatchABruteForceCountInACrowd) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> pos(-6, 6), step(-0.3f, 0.3f), size(0.2f, 2.5f);
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < 80; ++i) {
+        std::string name = "o" + std::to_string(i);
+        bool trigger = i % 3 == 0;
+        GameObject* o = i % 2 ? Sphere(name, {pos(rng), pos(rng), pos(rng) * 0.2f}, size(rng) / 2, trigger)
+                              : Box(name, {pos(rng), pos(rng), pos(rng) * 0.2f}, {size(rng), size(rng), size(rng)}, trigger);
+        if (i % 5 == 0) o->transform()->SetLocalEulerAngles({0, 0, pos(rng) * 10});
+        Watch(o);
+        objects.push_back(o);
+    }
+    using Key = std::pair<std::string, std::string>;
+    auto overlapping = [&] {
+        std::set<Key> now;
+        for (GameObject* a : objects)
+            for (GameObject* b : objects) {
+                if (a == b || !a->activeInHierarchy() || !b->activeInHierarchy()) continue;
+                auto* ca = a->GetComponent<Collider>();
+                auto* cb = b->GetComponent<Collider>();
+                if ((ca->isTrigger() || cb->isTrigger()) && ca->Overlaps(*cb)) now.insert({a->name(), b->name()});
+            }
+        return now;
+    };
+    std::set<Key> before;
+    int total = 0;
+    for (int frame = 0; frame < 120; ++frame) {
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            if ((frame + i) % 4 == 0) objects[i]->transform()->Translate({step(rng), step(rng), 0});
+            if ((frame * 7 + i) % 41 == 0) objects[i]->SetActive(!objects[i]->activeSelf());
+        }
+        entries.clear();
+        test::StepFrames(1);
+        std::set<Key> now = overlapping();
+        std::set<Key> expected;
+        for (const Key& k : now)
+            if (!before.count(k)) expected.insert(k);
+        std::set<Key> got;
+        for (const Entry& e : entries) EXPECT_TRUE(got.insert({e.self, e.other}).second) << "twice: " << e.self;
+        ASSERT_EQ(got, expected) << "frame " << frame;
+        total += static_cast<int>(got.size());
+        before = now;
+    }
+    EXPECT_GT(total, 100);  // the crowd really does meet
 }
 
 // ---- ray casts ----

@@ -144,6 +144,10 @@ GameObject* Build(const nlohmann::json& node, Transform* parent, const std::stri
     ApplyTransform(*o, node);
     if (node.contains("components")) {
         for (const auto& c : node["components"]) {
+            if (!c.is_object()) {
+                Log::Error("Template " + source + ": a component entry on " + o->name() + " is not an object: " + c.dump());
+                continue;
+            }
             std::string type = c.value("type", "");
             const ComponentRegistry::Factory* f = ComponentRegistry::Find(type);
             if (!f) {
@@ -165,10 +169,15 @@ GameObject* Instantiate(const Template& tmpl, Transform* parent) {
     Scene& scene = Scene::Current();
     scene.BeginBatch();
     GameObject* o = nullptr;
+    // Where the new root will be: the last child of `parent`, or the last scene root.
+    const std::size_t siblingsBefore = parent ? parent->children().size() : scene.roots().size();
     try {
         o = Build(tmpl.root, parent, tmpl.name, tmpl.path, 0);
     } catch (const nlohmann::json::exception& e) {
         Log::Error("Template " + tmpl.path + " has a malformed value: " + e.what());
+        // No half-built copy stays in the scene.
+        const auto& siblings = parent ? parent->children() : scene.roots();
+        if (siblings.size() > siblingsBefore) scene.Destroy(siblings.back()->gameObject());
     }
     if (o) o->SetName(tmpl.name + "(Clone)");
     scene.EndBatch();

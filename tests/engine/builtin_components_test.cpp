@@ -182,6 +182,31 @@ TEST_F(BuiltinComponentsTest, BadSettingsAreReportedAndSkipped) {
     EXPECT_EQ(o->GetComponent<SplinePath>()->pointCount(), 2);
 }
 
+// A broken template never leaves half of itself in the scene; an entry that is not a component
+// at all is skipped with a message, like an unknown type.
+TEST_F(BuiltinComponentsTest, MalformedTemplatesLeaveNothingHalfBuilt) {
+    GameObject* holder = Scene::Current().CreateObject("holder");
+    const std::size_t before = Scene::Current().objectCount();
+    GameObject* o = Build("Test/Broken", json::parse(R"({"children": [
+        {"name": "ok", "components": [{"type": "BoxCollider"}]},
+        {"name": "bad", "tag": 5}]})"));
+    EXPECT_EQ(o, nullptr);
+    EXPECT_TRUE(Log::Contains(LogLevel::Error, "Template Test/Broken has a malformed value"));
+    Resources::AddTemplate("Test/BrokenChild", json::parse(R"({"children": [{"name": "bad", "active": "no"}]})"));
+    EXPECT_EQ(Instantiate("Test/BrokenChild", holder->transform()), nullptr);
+    test::StepFrames(1);
+    EXPECT_EQ(Scene::Current().objectCount(), before);
+    EXPECT_EQ(holder->transform()->childCount(), 0);
+    EXPECT_EQ(Physics::colliderCount(), 0u);
+
+    Log::Clear();
+    o = Build("Test/Odd", json::parse(R"({"name": "odd", "components": ["BoxCollider", {"type": "Animator"}]})"));
+    ASSERT_NE(o, nullptr);
+    EXPECT_NE(o->GetComponent<Animator>(), nullptr);
+    EXPECT_EQ(o->GetComponent<BoxCollider>(), nullptr);
+    EXPECT_TRUE(Log::Contains(LogLevel::Error, "a component entry on odd is not an object: \"BoxCollider\""));
+}
+
 // Templates refer to their own parts: a follower's path may come later in the same tree.
 TEST_F(BuiltinComponentsTest, FollowerFindsAPathBuiltLaterInTheSameTemplate) {
     GameObject* o = Build("Test/Line", json::parse(R"({"children": [

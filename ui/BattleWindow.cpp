@@ -1,5 +1,7 @@
 #include "ui/BattleWindow.h"
 
+#include <string>
+
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
@@ -9,10 +11,12 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "framework/CoDelegator.h"
+#include "framework/LocalSave.h"
 #include "framework/ToolMgr.h"
 #include "framework/Util.h"
 #include "framework/WindowMgr.h"
 #include "model/CurrencyMgr.h"
+#include "scene/FactoryViewMgr.h"
 
 using engine::Vec3;
 
@@ -21,6 +25,8 @@ namespace {
 
 // The strip counts as arrived within this distance of its target height.
 constexpr float kStripArrived = 0.1f;
+// The drag hint jumps back once this close to the second item.
+constexpr float kFingerArrived = 0.05f;
 }  // namespace
 
 std::string BattleWindow::MoneyLabel(double amount) { return ToolMgr::Instance().ACNum(amount, false, 3); }
@@ -64,6 +70,33 @@ void BattleWindow::OnOpen() {
     // The order slots are built and their stored orders restored here, before InitLevel.
     InitLevel();
     if (txtMoney) txtMoney->SetText(MoneyLabel(CurrencyMgr::Instance().Coin()));
+    if (IsOnTeach()) {
+        const int floors = FactoryViewMgr::Instance().GetGetCurrentFloorCount();
+        if (floors == 1) {
+            if (SlotHoldsOrder(0)) CoDelegator::Coroutine(CoShowFingerDelay());
+            else ShowAddFinger();
+        } else if (upgradeFinger) {
+            if (floors == 0) upgradeFinger->gameObject()->SetActive(true);
+            else if (floors >= 2) upgradeFinger->gameObject()->SetActive(false);
+        }
+    }
+}
+
+bool BattleWindow::IsOnTeach() { return FactoryViewMgr::Instance().isOnTeach(); }
+
+bool BattleWindow::SlotHoldsOrder(int index) {
+    // The slot's stored record is written when its order is accepted and cleared when it completes,
+    // so it tells whether the slot is in use.
+    return !LocalSave::GetString("OrderId_" + std::to_string(index), "").empty();
+}
+
+void BattleWindow::ShowAddFinger() {
+    if (!imgOrderBG || imgOrderBG->transform()->childCount() == 0) return;
+    engine::Transform* finger = imgOrderBG->transform()->GetChild(0)->Find("Finger");
+    if (!finger) return;
+    finger->gameObject()->SetActive(true);
+    // Above the slots: a child of the row, where it stays on screen.
+    finger->SetParent(imgOrderBG->transform(), true);
 }
 
 void BattleWindow::InitMsg() {
@@ -85,16 +118,42 @@ void BattleWindow::ClearMsg() {
 
 void BattleWindow::Update() {
     // The board's pick, drag and release steps run first, here.
+    if (IsOnTeach()) TutorialStep();
     MoveStrip();
     // The board's return step runs last, here.
+}
+
+void BattleWindow::TutorialStep() {
+    if (!imgFinger) return;
+    engine::GameObject* hint = imgFinger->gameObject();
+    // The drag hint glides from the first item toward the second, then jumps back.
+    if (hint->activeSelf() && fingerMovePos) {
+        const Vec3 own = imgFinger->position();
+        const Vec3 target{fingerMovePos->position().x + fingerOffset.x, fingerMovePos->position().y + fingerOffset.y,
+                          own.z};
+        if (engine::Distance(own, target) > kFingerArrived) {
+            imgFinger->SetPosition(engine::Slerp(own, target, fingerMoveSpeed * engine::Time::deltaTime()));
+        } else if (fingerStartPos) {
+            imgFinger->SetPosition({fingerStartPos->position().x + fingerOffset.x,
+                                    fingerStartPos->position().y + fingerOffset.y, own.z});
+        }
+    }
+    if (engine::Input::GetMouseButtonDown(0) && isOnBattle) hint->SetActive(false);
+    if (!isShowFinger) hint->SetActive(false);
 }
 
 void BattleWindow::MoveStrip() {
     if (!orderBG) return;
     const Vec3 p = orderBG->localPosition();
     const Vec3 target{p.x, isUP ? upOffset.y : downOffset.y, p.z};
-    if (engine::Distance(p, target) > kStripArrived)
+    const bool teach = IsOnTeach();
+    if (engine::Distance(p, target) > kStripArrived) {
         orderBG->SetLocalPosition(engine::MoveTowards(p, target, moveSpeed * engine::Time::deltaTime()));
+    } else if (isUP && teach && SlotHoldsOrder(0) && imgFinger) {
+        // Resting raised with the tutorial's order waiting: the drag hint shows.
+        imgFinger->gameObject()->SetActive(true);
+    }
+    if (!isUP && teach && imgFinger) imgFinger->gameObject()->SetActive(false);
 }
 
 void BattleWindow::OnUPClick() {

@@ -107,6 +107,8 @@ public:
     void OnOtherWindowClose(const MsgArgs& args);
     // Message CoinChange (0: double new amount): the coin label.
     void CoinChange(const MsgArgs& args);
+    // Shows the hint of order slot 0.
+    void ShowAddFinger();
     // Tutorial step after an order is accepted: the toggle's hint (while lowered), then the
     // merge demonstration.
     void ShowUpFinger();
@@ -124,6 +126,10 @@ private:
     void ShowLevel();
     void MoveStrip();
     void TutorialStep();
+    // Whether the tutorial runs (the factory view keeps the flag).
+    static bool IsOnTeach();
+    // Whether an accepted order is in that slot.
+    static bool SlotHoldsOrder(int index);
 
     int32_t m_level = 1;
     float m_exp = 0;

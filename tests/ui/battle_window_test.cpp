@@ -5,6 +5,8 @@
 
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/Scene.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/World.h"
@@ -19,6 +21,7 @@
 #include "framework/ToolMgr.h"
 #include "framework/WindowMgr.h"
 #include "model/CurrencyMgr.h"
+#include "scene/FactoryViewMgr.h"
 #include "support/Scenario.h"
 #include "ui/BattleWindow.h"
 
@@ -263,4 +266,68 @@ TEST_F(BattleWindowTest, TheToggleHintAndTheMergeDemonstration) {
     // While raised the toggle's hint is not shown again.
     w->ShowUpFinger();
     EXPECT_FALSE(w->imgUpFinger->gameObject()->activeSelf());
+}
+
+TEST_F(BattleWindowTest, TutorialOpeningHintsByTheNumberOfFloors) {
+    // A new game: tutorial flag set, no floor unlocked: only the upgrade button's hint shows.
+    BattleWindow* w = Open();
+    EXPECT_TRUE(w->upgradeFinger->gameObject()->activeSelf());
+    EXPECT_FALSE(w->imgUpFinger->gameObject()->activeSelf());
+    EXPECT_FALSE(w->imgFinger->gameObject()->activeSelf());
+
+    SetUp();
+    FactoryViewMgr::Instance().SetIsOnTeach(false);
+    w = Open();
+    EXPECT_FALSE(w->upgradeFinger->gameObject()->activeSelf());
+}
+
+TEST_F(BattleWindowTest, SlotZerosHintMovesAboveTheSlotsWhereItStands) {
+    BattleWindow* w = Open();
+    engine::Transform* row = w->imgOrderBG->transform();
+    engine::Transform* finger = row->GetChild(0)->Find("Finger");
+    ASSERT_NE(finger, nullptr);
+    const Vec3 at = finger->position();
+    w->ShowAddFinger();
+    EXPECT_TRUE(finger->gameObject()->activeSelf());
+    EXPECT_EQ(finger->parent(), row);
+    EXPECT_NEAR(engine::Distance(finger->position(), at), 0, 1e-3f);
+}
+
+TEST_F(BattleWindowTest, TheDragHintShowsWhileRaisedWithTheTutorialOrderAndGlidesBetweenItems) {
+    BattleWindow* w = Open();
+    engine::GameObject* hint = w->imgFinger->gameObject();
+    w->OnUPClick();
+    test::StepFrames(10, kDt);
+    EXPECT_FALSE(hint->activeSelf());  // slot 0 is still free
+
+    LocalSave::SetString("OrderId_0", "100,1,10,20");
+    test::StepFrames(1, kDt);
+    EXPECT_TRUE(hint->activeSelf());
+    // A press hides it in the tutorial step, and the strip step shows it again in the same frame.
+    engine::Input::QueuePointer(engine::Input::PointerAction::Down, {10, 10});
+    test::StepFrames(1, kDt);
+    EXPECT_TRUE(hint->activeSelf());
+
+    // Gliding from the first item toward the second, then back to the first.
+    engine::GameObject* a = engine::Scene::Current().CreateObject("a");
+    engine::GameObject* b = engine::Scene::Current().CreateObject("b");
+    a->transform()->SetPosition(w->orderBG->position() + Vec3{-100, -500, 0});
+    b->transform()->SetPosition(w->orderBG->position() + Vec3{100, -500, 0});
+    w->fingerStartPos = a->transform();
+    w->fingerMovePos = b->transform();
+    w->isShowFinger = true;
+    w->imgFinger->SetPosition(a->transform()->position() + w->fingerOffset);
+    const Vec3 target = b->transform()->position() + w->fingerOffset;
+    float last = engine::Distance(w->imgFinger->position(), target);
+    test::StepFrames(1, kDt);
+    const float now = engine::Distance(w->imgFinger->position(), target);
+    EXPECT_LT(now, last);
+    EXPECT_TRUE(test::StepUntil([&] {
+        return engine::Distance(w->imgFinger->position(), a->transform()->position() + w->fingerOffset) < 1e-2f;
+    }, 2000, kDt));
+
+    // Lowered, the tutorial hides it.
+    w->OnUPClick();
+    test::StepFrames(1, kDt);
+    EXPECT_FALSE(hint->activeSelf());
 }

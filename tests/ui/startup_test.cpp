@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/Log.h"
+#include "engine/Resources.h"
+#include "engine/Scene.h"
+#include "engine/World.h"
+#include "framework/InstantiateMgr.h"
+#include "framework/Launch.h"
+#include "framework/LoadingWindow.h"
+#include "framework/LocalSave.h"
+#include "framework/Send.h"
+#include "framework/WindowMgr.h"
+#include "scene/FXMgr.h"
+#include "support/Scenario.h"
+#include "ui/BattleWindow.h"
+
+namespace {
+
+struct Counter {
+    int posts = 0;
+    void On(const MsgArgs&) { ++posts; }
+};
+
+}  // namespace
+
+TEST(StartupTest, TheMainScreenOpensAloneAndTheGameStartReachesThePoolsThenTheEffectsOnce) {
+    engine::ResetWorld();
+    engine::Log::SetEcho(false);
+    engine::Resources::SetRoot(FORGEWORKS_SOURCE_ASSETS);
+    Counter counter;
+    Send::RegisterMsg(SendType::OnGameStart, {&counter, &Counter::On});
+    engine::Scene::Current().CreateObject("Launch")->AddComponent<Launch>();
+    test::StepFrames(1);
+    ASSERT_FALSE(Launch::Instance().startFailed()) << Launch::Instance().startError();
+
+    EXPECT_EQ(WindowMgr::Instance().openList, (std::vector<std::string>{"BattleWindow"}));
+    LoadingWindow* loading = LoadingWindow::Created();
+    ASSERT_NE(loading, nullptr);  // it was opened while the game loaded
+    EXPECT_FALSE(loading->hasOpen);
+    EXPECT_FALSE(loading->gameObject()->activeSelf());
+    EXPECT_EQ(counter.posts, 1);
+
+    // The handlers of the game start, in registration order: the pools before the effects.
+    std::vector<const void*> targets;
+    for (const auto& c : Send::Instance().broadcastTable[SendType::OnGameStart]) targets.push_back(c.target());
+    auto at = [&](const void* t) { return std::find(targets.begin(), targets.end(), t) - targets.begin(); };
+    EXPECT_LT(at(&InstantiateMgr::Instance()), at(&FXMgr::Instance()));
+    EXPECT_LT(at(&FXMgr::Instance()), static_cast<long>(targets.size()));
+
+    EXPECT_EQ(LocalSave::GetInt("Level", -1), 1);
+    EXPECT_FLOAT_EQ(LocalSave::GetFloat("EXP", -1), 0);
+    test::StepFrames(120);
+    EXPECT_EQ(counter.posts, 1);
+    EXPECT_EQ(engine::Log::Count(engine::LogLevel::Error), 0u);
+}

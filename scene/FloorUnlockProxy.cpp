@@ -1,10 +1,11 @@
 #include "scene/FloorUnlockProxy.h"
 
 #include "engine/GameObject.h"
-#include "engine/Log.h"
 #include "engine/analytics/Analytics.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/Text3D.h"
+#include "framework/MsgTipWindow.h"
 #include "framework/Send.h"
 #include "framework/ToolMgr.h"
 #include "framework/Util.h"
@@ -52,8 +53,7 @@ void FloorUnlockProxy::OnUnlockClick() {
         itemGO->SetActive(false);
         engine::Analytics::CustomEvent("Build", {});
     } else {
-        // The tip window takes this over once it exists.
-        engine::Log::Info("Not Much Money");
+        MsgTipWindow::ShowTip("Not Much Money");
     }
     // With the main screen comes its tutorial finger here: shown while isOnTeach and the factory
     // has at most one floor.

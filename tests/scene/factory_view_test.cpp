@@ -6,8 +6,10 @@
 #include "engine/analytics/Analytics.h"
 #include "engine/anim/Animator.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/Text3D.h"
 #include "framework/LocalSave.h"
+#include "framework/MsgTipWindow.h"
 #include "framework/ObjectPool.h"
 #include "framework/ToolMgr.h"
 #include "model/FactoryInfo.h"
@@ -88,7 +90,9 @@ TEST_F(FactoryViewTest, NewGameBuysTheSwordFloorThenRefusesTheAxeWithoutCoins) {
     // Short of coins: the tip, and nothing else.
     CurrencyMgr::Instance().SetCoin(axePrice - 1);
     ASSERT_TRUE(ClickSign(1));
-    EXPECT_TRUE(Log::Contains("Not Much Money"));
+    ASSERT_NE(MsgTipWindow::Instance(), nullptr);
+    EXPECT_EQ(MsgTipWindow::Instance()->txtTitle->text(), "Not Much Money");
+    EXPECT_TRUE(MsgTipWindow::Instance()->hasOpen);
     EXPECT_EQ(CurrencyMgr::Instance().Coin(), axePrice - 1);
     EXPECT_EQ(view->GetCurrentFloorCount(), 1);
     EXPECT_TRUE(Sign(1)->activeSelf());

@@ -520,7 +520,12 @@ void PhysicsInternals::Deliver(Collider& self, Collider& other) {
     // By index: a callback may add components to its own object.
     for (std::size_t i = 0; i < o->components().size(); ++i)
         if (auto* proxy = dynamic_cast<TriggerProxy*>(o->components()[i].get()))
-            if (proxy->onTriggerEnter) proxy->onTriggerEnter(self, other);
+            if (proxy->onTriggerEnter) {
+                // A copy: the callback may replace itself (a pooled object set up again).
+                auto callback = proxy->onTriggerEnter;
+                callback(self, other);
+                if (!self.isActiveAndEnabled() || !other.isActiveAndEnabled()) return;
+            }
 }
 
 void Physics::Step() {

@@ -196,6 +196,32 @@ TEST_F(PhysicsTest, StackRefillsWhenAnItemIsRemoved) {
     EXPECT_NEAR(items[3]->transform()->position().y, 3.5f, kEps);
 }
 
+// The board may sit anywhere in a moved and scaled container: bodies fall in world space and
+// rest where the container's floor is.
+TEST_F(PhysicsTest, BoardInsideAScaledContainerSettles) {
+    GameObject* board = Scene::Current().CreateObject("board");
+    board->transform()->SetPosition({100, 200, 0});
+    board->transform()->SetLocalScale({2, 2, 2});
+    GameObject* floor = Box("floor", {}, {4, 1, 2});
+    floor->transform()->SetParent(board->transform(), false);
+    floor->transform()->SetLocalPosition({0, -0.5f, 0});
+    std::vector<Rigidbody*> items;
+    for (int i = 0; i < 3; ++i) {
+        Rigidbody* b = Body("item", {}, {1, 1, 1});
+        b->transform()->SetParent(board->transform(), false);
+        b->transform()->SetLocalPosition({0, 2.0f + 1.5f * i, 0});
+        b->SetGravityScale(2);
+        items.push_back(b);
+    }
+    test::StepSeconds(3);
+    for (int i = 0; i < 3; ++i) {
+        Vec3 local = items[static_cast<std::size_t>(i)]->transform()->localPosition();
+        EXPECT_NEAR(local.y, 0.5f + i, kEps);
+        EXPECT_NEAR(local.x, 0, 1e-5f);
+        EXPECT_TRUE(items[static_cast<std::size_t>(i)]->IsSleeping());
+    }
+}
+
 TEST_F(PhysicsTest, BodiesRestOnAKinematicBodyAndFollowItDown) {
     Rigidbody* shelf = Body("shelf", {0, 5, 0}, {4, 0.5f, 2});
     shelf->SetIsKinematic(true);
@@ -419,6 +445,21 @@ TEST_F(TriggerTest, CallbackDestroyingItsOwnObjectIsSafe) {
     test::StepFrames(3);
     EXPECT_EQ(entries, (std::vector<Entry>{{"a", "b"}}));
     EXPECT_EQ(Physics::colliderCount(), 0u);
+}
+
+TEST_F(TriggerTest, CallbackMayReplaceItself) {
+    GameObject* zone = Box("zone", {0, 0, 0}, {2, 2, 2}, true);
+    auto* proxy = zone->AddComponent<TriggerProxy>();
+    std::vector<std::string> seen;
+    std::string captured(64, 'x');  // large enough that a destroyed closure would show
+    proxy->onTriggerEnter = [&, captured](Collider&, Collider& other) {
+        proxy->onTriggerEnter = [&](Collider&, Collider& o) { seen.push_back("second " + o.gameObject()->name()); };
+        seen.push_back("first " + other.gameObject()->name() + " " + std::to_string(captured.size()));
+    };
+    Box("a", {0, 0, 0}, {0.5f, 0.5f, 0.5f});
+    Box("b", {0.5f, 0, 0}, {0.5f, 0.5f, 0.5f});
+    test::StepFrames(1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"first a 64", "second b"}));
 }
 
 TEST_F(TriggerTest, PartsOfOneObjectDoNotEnterEachOther) {

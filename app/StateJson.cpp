@@ -12,10 +12,48 @@
 #include "scene/FactoryView.h"
 #include "scene/FactoryViewMgr.h"
 #include "scene/FloorView.h"
+#include "scene/HorseMgr.h"
+#include "scene/MeltingInfo.h"
+#include "scene/MineInfo.h"
+#include "scene/TracmcarInfo.h"
 #include "ui/BattleWindow.h"
 
 namespace {
 nlohmann::json Vec(engine::Vec3 v) { return nlohmann::json::array({v.x, v.y, v.z}); }
+
+// Shafts and miners, the minecar line, the furnace and the carriage.
+void AddChainState(nlohmann::json& s, const FactoryView* view) {
+    nlohmann::json mines = nlohmann::json::array();
+    nlohmann::json carts = nlohmann::json::array();
+    if (view) {
+        for (const auto& [index, shaft] : view->mineInfoDic)
+            mines.push_back({{"index", index},
+                             {"level", shaft->level()},
+                             {"minerState", engine::EnumName(shaft->tunnel->minerState)},
+                             {"getNum", shaft->tunnel->getNum}});
+        if (const TracmcarInfo* line = view->tracmcarInfo.get()) {
+            for (const auto& [index, cart] : line->minecarDic)
+                carts.push_back({{"minecarState", engine::EnumName(cart->minecarState)},
+                                 {"maxNum", cart->maxNum},
+                                 {"getNum", cart->getNum},
+                                 {"curNum", cart->curNum}});
+            s["minecar"] = {{"level", line->level()}, {"carts", carts}};
+        }
+        if (const MeltingInfo* furnace = view->meltingInfo.get())
+            s["furnace"] = {{"level", furnace->level()}, {"num", furnace->meltInfo ? furnace->meltInfo->Num() : 0}};
+    }
+    s["mines"] = mines;
+    // Reading the state must not create the carriage.
+    if (HorseMgr::Exists()) {
+        const HorseMgr& horse = HorseMgr::Instance();
+        s["carriage"] = {{"level", horse.level()},
+                         {"cur_Num", horse.cur_Num},
+                         {"maxNum", horse.maxNum},
+                         {"curCoin", horse.curCoin()},
+                         {"isFull", horse.isFull},
+                         {"percent", HorseMgr::Percent(horse.cur_Num, horse.maxNum)}};
+    }
+}
 }  // namespace
 
 nlohmann::json BuildStateJson() {
@@ -49,6 +87,7 @@ nlohmann::json BuildStateJson() {
                               {"gainList", floor->gainList}});
     s["floors"] = floors;
     s["unlockSign"] = views.currentFactoryView ? views.currentFactoryView->ShownUnlockSign() : -1;
+    AddChainState(s, views.currentFactoryView);
     return s;
 }
 

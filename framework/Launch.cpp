@@ -22,6 +22,7 @@
 #include "scene/BezierMgr.h"
 #include "scene/FactoryViewMgr.h"
 #include "scene/FXMgr.h"
+#include "scene/HorseMgr.h"
 
 void Launch::Awake() {
     // Launch adopts itself instead of running the duplicate check of other scene singletons.
@@ -58,6 +59,8 @@ void Launch::InitLogic() {
     CurrencyMgr::Instance().Init();
     FactoryMgr::Instance().Init();
     FactoryViewMgr::Instance().Init();
+    HorseMgr::Instance().InitMsg();
+    HorseMgr::Instance().InitDic();
     FXMgr::Instance().Init();
     TimeMgr::Instance().Init();
     GameStateMgr::Instance().SwitchState(GameState::Battle);
@@ -69,6 +72,7 @@ void Launch::Update() {
     FactoryMgr::Instance().OnUpdate();
     FactoryViewMgr::Instance().Update();
     BezierMgr::Instance().Update();
+    HorseMgr::Instance().Update();
     TimeMgr::Instance().Update();
     if (engine::Input::GetKeyDown(engine::KeyCode::A)) Send::SendMsg(SendType::AddEXP, MsgArgs{500.0f});
     if (engine::Input::GetKeyDown(engine::KeyCode::B)) Send::SendMsg(SendType::SetData);

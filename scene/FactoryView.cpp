@@ -11,6 +11,10 @@
 #include "scene/FactoryViewMgr.h"
 #include "scene/FloorUnlockProxy.h"
 #include "scene/FloorView.h"
+#include "scene/HorseMgr.h"
+#include "scene/MeltingInfo.h"
+#include "scene/MineInfo.h"
+#include "scene/TracmcarInfo.h"
 
 namespace {
 engine::Transform* Child(engine::Transform* parent, const char* name) {
@@ -28,7 +32,7 @@ FactoryView::FactoryView(engine::GameObject* factoryObject) : ItemGO(factoryObje
     if (oreLine)
         for (engine::Transform* path : oreLine->children())
             spComList.push_back(path->gameObject()->GetComponent<engine::SplinePath>());
-    // The carriage takes its depot, the child "Carriage", here once it is built.
+    HorseMgr::Instance().GetCarriage(Child(Trans, "Carriage"));
 }
 
 FactoryView::~FactoryView() = default;
@@ -43,11 +47,22 @@ void FactoryView::SetData(FactoryInfo* info) {
     FloorUnlockInit();
 }
 
-void FactoryView::MeltInfoInit() { melt = Child(Trans, "Melting pot"); }
+void FactoryView::MeltInfoInit() {
+    melt = Child(Trans, "Melting pot");
+    if (melt) meltingInfo = std::make_unique<MeltingInfo>(melt->gameObject(), this);
+}
 
-void FactoryView::TramcarInfoInit() { tramcar = Child(Trans, "Tramcar"); }
+void FactoryView::TramcarInfoInit() {
+    tramcar = Child(Trans, "Tramcar");
+    if (tramcar) tracmcarInfo = std::make_unique<TracmcarInfo>(tramcar->gameObject(), this);
+}
 
-void FactoryView::MineInfoInit() { mine = Child(Trans, "Tunnel"); }
+void FactoryView::MineInfoInit() {
+    mine = Child(Trans, "Tunnel");
+    if (!mine) return;
+    for (int32_t i = 0; i < mine->childCount(); ++i)
+        mineInfoDic.Set(i, std::make_unique<MineInfo>(mine->GetChild(i)->gameObject(), this, i));
+}
 
 void FactoryView::CreateFloorView(bool isChangeCam) {
     if (!factoryInfo) return;
@@ -73,12 +88,16 @@ void FactoryView::CreateFloorView(bool isChangeCam) {
 void FactoryView::Show() { Trans->SetPosition({0, 0, 0}); }
 
 void FactoryView::Update() {
-    // The shafts, the minecar line and the furnace (speed factor 1) step here, before the floors.
+    for (auto& [index, shaft] : mineInfoDic) shaft->Update();
+    if (tracmcarInfo) tracmcarInfo->Update();
+    if (meltingInfo) meltingInfo->Update(1.0f);
     for (auto& [id, view] : floorViewDic) view->Update();
 }
 
 void FactoryView::OnCoinChange() {
-    // The shafts, the minecar line and the furnace refresh their arrows here, before the floors.
+    for (auto& [index, shaft] : mineInfoDic) shaft->OnCoinChange();
+    if (tracmcarInfo) tracmcarInfo->OnCoinChange();
+    if (meltingInfo) meltingInfo->OnCoinChange();
     for (auto& [id, view] : floorViewDic) view->OnCoinChange();
 }
 
@@ -89,10 +108,20 @@ void FactoryView::RefreshFloor(int32_t floorID) {
 }
 
 void FactoryView::RefreshEff(BuildType type, int32_t index) {
-    // Shafts (by index), the minecar line and the furnace refresh themselves here; other kinds
-    // have nothing to refresh.
-    (void)type;
-    (void)index;
+    switch (type) {
+        case BuildType::Mine:
+            if (auto* shaft = mineInfoDic.Find(index)) (*shaft)->Upgrade();
+            else engine::Log::Error("RefreshEff: no mine shaft " + std::to_string(index));
+            break;
+        case BuildType::Minecar:
+            if (tracmcarInfo) tracmcarInfo->Upgrade();
+            break;
+        case BuildType::Meltingfurnace:
+            if (meltingInfo) meltingInfo->Upgrade();
+            break;
+        default:
+            break;  // floors and the carriage refresh themselves
+    }
 }
 
 FloorView* FactoryView::GetFloorViewWithFloorID(int32_t floorID) const {
@@ -101,7 +130,21 @@ FloorView* FactoryView::GetFloorViewWithFloorID(int32_t floorID) const {
 }
 
 void FactoryView::StartWork() {
-    // Every mine shaft starts digging here.
+    for (auto& [index, shaft] : mineInfoDic) shaft->StartWork();
+}
+
+Minecar* FactoryView::GetMinecarTarget() const { return tracmcarInfo ? tracmcarInfo->GetMinecarTarget() : nullptr; }
+
+engine::Vec3 FactoryView::GetInPos() { return meltingInfo ? meltingInfo->GetInPos() : engine::Vec3{}; }
+
+engine::Vec3 FactoryView::GetEndPos() const { return meltingInfo ? meltingInfo->GetEndPos() : engine::Vec3{}; }
+
+void FactoryView::MeltStart() {
+    if (meltingInfo) meltingInfo->MeltStart();
+}
+
+void FactoryView::AddMeltNum() {
+    if (meltingInfo) meltingInfo->Fresh();
 }
 
 engine::Vec3 FactoryView::GetFloorPos(bool isFirst) const {

@@ -16,6 +16,10 @@ class Transform;
 class FactoryInfo;
 class FloorUnlockProxy;
 class FloorView;
+class MeltingInfo;
+class MineInfo;
+class Minecar;
+class TracmcarInfo;
 
 // The scene of one factory: wraps the factory object, owns a controller per building (the floors,
 // the buy signs and the raw material chain) and forwards frame updates, coin changes and upgrade
@@ -46,6 +50,13 @@ public:
     FloorView* GetFloorViewWithFloorID(int32_t floorID) const;
     int32_t GetCurrentFloorCount() const { return static_cast<int32_t>(floorViewDic.size()); }
     void StartWork();
+    // The first minecar waiting for ore, or nullptr.
+    Minecar* GetMinecarTarget() const;
+    // The furnace's next intake point, its end point, and the arrival of one ore.
+    engine::Vec3 GetInPos();
+    engine::Vec3 GetEndPos() const;
+    void MeltStart();
+    void AddMeltNum();
     engine::Transform* GetHorseLine() const { return horseLine; }
     // World position of the first floor, or of the last one built.
     engine::Vec3 GetFloorPos(bool isFirst) const;
@@ -69,8 +80,12 @@ public:
     engine::OrderedMap<int32_t, std::unique_ptr<FloorView>> floorViewDic;
     std::vector<FloorView*> floorViewList;  // never filled
     engine::Transform* melt = nullptr;
+    std::unique_ptr<MeltingInfo> meltingInfo;
     engine::Transform* tramcar = nullptr;
+    std::unique_ptr<TracmcarInfo> tracmcarInfo;
     engine::Transform* mine = nullptr;
+    engine::OrderedMap<int32_t, std::unique_ptr<MineInfo>> mineInfoDic;
+    MineInfo* mineInfo = nullptr;  // never set
     engine::Transform* horseLine = nullptr;
     engine::Transform* oreLine = nullptr;
     std::vector<engine::SplinePath*> spComList;

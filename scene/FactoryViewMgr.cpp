@@ -11,6 +11,9 @@
 #include "model/FactoryMgr.h"
 #include "scene/FactoryView.h"
 #include "scene/FloorView.h"
+#include "scene/MeltingInfo.h"
+#include "scene/MineInfo.h"
+#include "scene/TracmcarInfo.h"
 
 FactoryViewMgr::FactoryViewMgr() = default;
 FactoryViewMgr::~FactoryViewMgr() = default;
@@ -78,6 +81,32 @@ engine::Transform* FactoryViewMgr::GetHorseLine() const {
 
 const std::vector<engine::SplinePath*>* FactoryViewMgr::GetSpLine() const {
     return currentFactoryView ? &currentFactoryView->spComList : nullptr;
+}
+
+void FactoryViewMgr::AddMeltNum() {
+    if (currentFactoryView && currentFactoryView->meltingInfo) currentFactoryView->meltingInfo->Fresh();
+}
+
+int32_t FactoryViewMgr::GetMineNum(int32_t index) const {
+    const auto* shaft = currentFactoryView ? currentFactoryView->mineInfoDic.Find(index) : nullptr;
+    return shaft ? (*shaft)->GetMineNum() : 0;
+}
+
+float FactoryViewMgr::GetMineTime(int32_t index) const {
+    const auto* shaft = currentFactoryView ? currentFactoryView->mineInfoDic.Find(index) : nullptr;
+    return shaft ? (*shaft)->GetMineTime() : 0;
+}
+
+float FactoryViewMgr::GetMeltEff() const {
+    return currentFactoryView && currentFactoryView->meltingInfo ? currentFactoryView->meltingInfo->GetMeltEff() : 0;
+}
+
+int32_t FactoryViewMgr::GetMinecarTakeNum() const {
+    return currentFactoryView && currentFactoryView->tracmcarInfo ? currentFactoryView->tracmcarInfo->GetMinecarTakeNum() : 0;
+}
+
+int32_t FactoryViewMgr::GetMinerCarNum() const {
+    return currentFactoryView && currentFactoryView->tracmcarInfo ? currentFactoryView->tracmcarInfo->GetMinercarNum() : 0;
 }
 
 std::optional<std::vector<int32_t>> FactoryViewMgr::GetWeaponBoxList(const engine::Transform* floor) const {

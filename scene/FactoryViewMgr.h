@@ -44,6 +44,14 @@ public:
     engine::Transform* GetHorseLine() const;
     // The ingot paths, or none without a view.
     const std::vector<engine::SplinePath*>* GetSpLine() const;
+    // One ore has reached the furnace's stock.
+    void AddMeltNum();
+    // What the upgrade panel shows of the chain's buildings.
+    int32_t GetMineNum(int32_t index) const;
+    float GetMineTime(int32_t index) const;
+    float GetMeltEff() const;
+    int32_t GetMinecarTakeNum() const;
+    int32_t GetMinerCarNum() const;
     std::optional<std::vector<int32_t>> GetWeaponBoxList(const engine::Transform* floor) const;
     void SetWeaponBoxList(const engine::Transform* floor, const std::vector<int32_t>& list);
 

@@ -1,0 +1,114 @@
+#include "scene/MeltInfo.h"
+
+#include <string>
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/Time.h"
+#include "engine/anim/ParticleEffect.h"
+#include "engine/spline/SplineFollower.h"
+#include "engine/spline/SplinePath.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text3D.h"
+#include "framework/InstantiateMgr.h"
+#include "framework/LocalSave.h"
+#include "framework/Util.h"
+#include "scene/FactoryViewMgr.h"
+#include "scene/MeltingInfo.h"
+
+MeltInfo::MeltInfo(engine::GameObject* go, MeltingInfo* owner) : itemGO(go), meltingInfo(owner) {
+    cost = 1;
+    speed = 6;
+    engine::Transform* t = go->transform();
+    melt = t->Find("Level");
+    spawnPos = t->Find("SpawnPos");
+    txtNum = Util::GetChildControl<engine::Text3D>(t, "UI/imgBG/txtNum");
+    imgProgress = Util::GetChildControl<engine::Image>(t, "UI/imgBG/imgProgress");
+    upgradeArrow = t->Find("upgrade");
+    produce_ = [this] { ProduceIngot(); };
+    SetNum(LocalSave::GetInt(MELTINGNUM, 0));
+    FreshNum();
+}
+
+void MeltInfo::SetNum(int32_t value) {
+    m_num = value;
+    LocalSave::SetInt(MELTINGNUM, value);
+}
+
+void MeltInfo::Update() {
+    if (!itemGO->activeInHierarchy()) return;
+    if (m_num < cost) {
+        curTime = 0;
+        if (smokeFX) smokeFX->Stop();
+        if (imgProgress) imgProgress->SetFillAmount(0);
+        return;
+    }
+    CutDown(1, meltingInfo->GetMeltTime(), produce_);
+}
+
+void MeltInfo::CutDown(float factor, float target, const std::function<void()>& action) {
+    if (smokeFX && !smokeFX->IsPlaying()) smokeFX->Play();
+    curTime += engine::Time::deltaTime() * factor;
+    if (imgProgress) imgProgress->SetFillAmount(target > 0 ? curTime / target : 1);
+    if (curTime >= target) {
+        curTime = 0;
+        if (action) action();
+    }
+}
+
+void MeltInfo::AddMeltNum() {
+    SetNum(m_num + 1);
+    FreshNum();
+}
+
+void MeltInfo::FreshNum() {
+    if (txtNum) txtNum->SetText(std::to_string(m_num));
+}
+
+void MeltInfo::ProduceIngot() {
+    FactoryViewMgr& views = FactoryViewMgr::Instance();
+    const int32_t floors = views.GetGetCurrentFloorCount();
+    const auto* lines = views.GetSpLine();
+    // With no floor to roll to, the ore stays in stock instead of melting into an ingot nobody takes.
+    if (floors <= 0 || !lines || lines->empty()) return;
+    if (index >= floors) index = 0;
+    if (index >= static_cast<int32_t>(lines->size())) {
+        engine::Log::Error("MeltInfo: floor " + std::to_string(index) + " has no ingot path under OreLine");
+        index = 0;
+    }
+    engine::SplinePath* path = (*lines)[static_cast<std::size_t>(index)];
+
+    SetNum(m_num - cost);
+    FreshNum();
+    engine::GameObject* ingot =
+        InstantiateMgr::Instance().GetFromObjectPool("Ore", "Ingot" + std::to_string(engine::Random::Range(1, 2)));
+    if (!ingot) return;
+    if (spawnPos) ingot->transform()->SetPosition(spawnPos->position());
+    spFollow = Util::AddMissingComponent<engine::SplineFollower>(ingot);
+    spFollow->SetSpline(path);
+    spFollow->SetDirection(engine::SplineDirection::Backward);
+    if (path) spFollow->SetDistance(path->CalculateLength());
+    spFollow->SetStartPercent(1);
+    spFollow->SetFollowSpeed(speed);
+    ++index;
+    ingot->SetActive(true);
+}
+
+void MeltInfo::FreshLevel(int32_t level) {
+    if (!melt) return;
+    const int32_t shown = level / 5;
+    engine::ParticleEffect* previous = smokeFX;
+    for (int32_t i = 0; i < melt->childCount(); ++i) {
+        engine::Transform* body = melt->GetChild(i);
+        body->gameObject()->SetActive(i == shown);
+        if (i == shown) {
+            engine::Transform* smoke = body->Find("Smoke");
+            smokeFX = smoke ? smoke->gameObject()->GetComponent<engine::ParticleEffect>() : nullptr;
+        }
+    }
+    if (previous && previous != smokeFX && previous->IsPlaying()) {
+        previous->Stop();
+        if (smokeFX) smokeFX->Play();
+    }
+}

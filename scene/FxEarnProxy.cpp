@@ -9,6 +9,7 @@
 #include "framework/InstantiateMgr.h"
 #include "framework/ToolMgr.h"
 #include "framework/Util.h"
+#include "scene/HorseMgr.h"
 
 namespace {
 [[maybe_unused]] const bool kRegistered = (FxEarnProxy::RegisterComponent(), true);
@@ -42,5 +43,5 @@ engine::Routine FxEarnProxy::Delay() {
 void FxEarnProxy::ClearData() {
     m_state = ItemState::None;
     InstantiateMgr::Instance().RecoveryObject(gameObject());
-    // The carriage drops the label from its shown labels here once it keeps that list.
+    HorseMgr::Instance().HideEarn(this);
 }

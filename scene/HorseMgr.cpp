@@ -26,6 +26,7 @@
 #include "model/FactoryMgr.h"
 #include "scene/BezierMgr.h"
 #include "scene/FactoryViewMgr.h"
+#include "scene/FxEarnProxy.h"
 
 namespace {
 void SetActive(engine::Transform* t, bool value) {
@@ -387,9 +388,19 @@ engine::Routine HorseMgr::CoStartSpawnCoin() {
 }
 
 void HorseMgr::ShowEarn(int32_t gain) {
-    // The floating label needs the label component of the effects; until then the pay-out stands alone.
+    FxEarnProxy* proxy = nullptr;
+    if (engine::GameObject* label = InstantiateMgr::Instance().GetFromObjectPool("Particle", "coinCount")) {
+        engine::Vec3 at = earnPos ? earnPos->position() : label->transform()->position();
+        at.x += engine::Random::Range(-0.25f, 0.25f);
+        label->transform()->SetPosition(at);
+        proxy = Util::AddMissingComponent<FxEarnProxy>(label);
+        label->SetActive(true);
+        proxy->SetData(gain);
+    }
     CurrencyMgr& coins = CurrencyMgr::Instance();
     coins.SetCoin(coins.Coin() + gain);
+    if (proxy && std::find(earnProxyList.begin(), earnProxyList.end(), proxy) == earnProxyList.end())
+        earnProxyList.push_back(proxy);
 }
 
 void HorseMgr::HideEarn(FxEarnProxy* proxy) {

@@ -129,8 +129,7 @@ void FactoryViewMgr::OnFloorUpgrade(const MsgArgs& args) {
 void FactoryViewMgr::FloorEarnCoin(const MsgArgs& args) {
     if (!currentFactoryView) return;
     FloorView* view = currentFactoryView->GetFloorViewWithFloorID(std::any_cast<int32_t>(args.at(0)));
-    if (!view) return;
-    // The floor's earn label (FloorView.ShowEarn) with args[1] comes with the effects.
+    if (view) view->ShowEarn(std::any_cast<int32_t>(args.at(1)));
 }
 
 void FactoryViewMgr::OnEfficiencyUpgrade(const MsgArgs& args) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/GameObject.h"
+#include "engine/Random.h"
 #include "engine/Time.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/ParticleEffect.h"
@@ -17,6 +18,7 @@
 #include "model/CurrencyMgr.h"
 #include "model/FactoryInfo.h"
 #include "model/FloorInfo.h"
+#include "scene/FxEarnProxy.h"
 #include "scene/MoveProxy.h"
 
 namespace {
@@ -213,6 +215,19 @@ void FloorView::FreshBoxUI() {
 
 void FloorView::FreshBox() {
     for (std::size_t i = 0; i < weaponList.size(); ++i) weaponList[i]->gameObject()->SetActive(i < gainList.size());
+}
+
+void FloorView::ShowEarn(int32_t gain) {
+    engine::GameObject* label = InstantiateMgr::Instance().GetFromObjectPool("Particle", "coinCount");
+    if (!label) return;
+    engine::Vec3 at = earnPos ? earnPos->position() : Trans->position();
+    at.x += engine::Random::Range(-0.25f, 0.25f);
+    label->transform()->SetPosition(at);
+    FxEarnProxy* proxy = Util::AddMissingComponent<FxEarnProxy>(label);
+    label->SetActive(true);
+    proxy->SetData(gain);
+    if (std::find(earnProxyList.begin(), earnProxyList.end(), proxy) == earnProxyList.end())
+        earnProxyList.push_back(proxy);
 }
 
 void FloorView::HideEarn(FxEarnProxy* proxy) {

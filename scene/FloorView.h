@@ -60,6 +60,8 @@ public:
     void FreshBoxUI();
     // Shows one box weapon model per entry of gainList, as far as there are models.
     void FreshBox();
+    // A floating label with the gain at the earn point.
+    void ShowEarn(int32_t gain);
     void HideEarn(FxEarnProxy* proxy);
 
     int32_t getnum() const { return m_getNum; }

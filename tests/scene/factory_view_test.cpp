@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "data/RefFloorInfo.h"
@@ -16,6 +17,7 @@
 #include "model/FloorInfo.h"
 #include "support/FactoryScene.h"
 #include "scene/FloorUnlockProxy.h"
+#include "scene/FxEarnProxy.h"
 
 using engine::GameObject;
 using engine::Log;
@@ -194,6 +196,25 @@ TEST_F(FactoryViewTest, WeaponBoxListsMatchFloorsByTransform) {
     ASSERT_NE(mgr.GetSpLine(), nullptr);
     EXPECT_EQ(mgr.GetSpLine()->size(), 5u);
     EXPECT_EQ(mgr.GetHorseLine(), view->horseLine);
+}
+
+TEST_F(FactoryViewTest, EarnedCoinsFloatOverTheirFloor) {
+    FactoryScene::Reset({{"Floor_Sword", 1}});
+    FactoryView* view = FactoryScene::Start();
+    FloorView* sword = view->GetFloorViewWithFloorID(0);
+    Send::SendMsg(SendType::FloorEarnCoin, MsgArgs{int32_t{3}, int32_t{9}});  // no such floor view
+    EXPECT_TRUE(sword->earnProxyList.empty());
+    Send::SendMsg(SendType::FloorEarnCoin, MsgArgs{int32_t{0}, int32_t{5}});
+    ASSERT_EQ(sword->earnProxyList.size(), 1u);
+    FxEarnProxy* label = sword->earnProxyList[0];
+    EXPECT_EQ(label->txtEarn->text(), "+" + ToolMgr::Instance().ACNumToRound(5, 3));
+    const engine::Vec3 at = label->transform()->position(), earn = sword->earnPos->position();
+    EXPECT_LE(std::fabs(at.x - earn.x), 0.25f);
+    EXPECT_EQ(at.y, earn.y);
+    EXPECT_EQ(at.z, earn.z);
+    EXPECT_TRUE(label->gameObject()->activeSelf());
+    sword->HideEarn(label);
+    EXPECT_TRUE(sword->earnProxyList.empty());
 }
 
 TEST_F(FactoryViewTest, WithoutAFactoryNothingIsBuiltAndHandlersDoNothing) {

@@ -50,6 +50,24 @@ SDL_Color Unpack(uint32_t rgba) {
             static_cast<Uint8>(rgba)};
 }
 
+// Cuts a polygon to lo ≤ p[axis] ≤ hi (Sutherland–Hodgman); false when nothing is left.
+bool ClipAxis(std::vector<Vec3>& poly, std::vector<Vec3>& tmp, int axis, float lo, float hi) {
+    auto coord = [axis](const Vec3& p) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; };
+    auto pass = [&](std::vector<Vec3>& in, std::vector<Vec3>& out, float bound, bool keepAbove) {
+        out.clear();
+        for (std::size_t k = 0; k < in.size(); ++k) {
+            const Vec3 &p = in[k], &q = in[(k + 1) % in.size()];
+            const float cp = coord(p), cq = coord(q);
+            const bool pin = keepAbove ? cp >= bound : cp <= bound, qin = keepAbove ? cq >= bound : cq <= bound;
+            if (pin) out.push_back(p);
+            if (pin != qin) out.push_back(p + (q - p) * ((bound - cp) / (cq - cp)));
+        }
+    };
+    pass(poly, tmp, lo, true);
+    pass(tmp, poly, hi, false);
+    return poly.size() >= 3;
+}
+
 bool HasCanvas(const GameObject& o) { return o.GetComponent<Canvas>() != nullptr; }
 
 // Seen by any camera at all: anything to draw on this object.
@@ -270,6 +288,9 @@ void Renderer::AddMesh(const MeshRenderer& mesh, const Affine& world, const Came
         // their cell's centre, so a thin thing lying on a bigger surface always sorts above it.
         if (std::fabs(normal.y) > 0.9f && std::fabs(forward.y) > 0.05f && AddLevelFace(world3, n, normal, rgba, cam))
             continue;
+        if (std::fabs(normal.y) < 0.02f && (std::fabs(normal.x) > 0.999f || std::fabs(normal.z) > 0.999f) &&
+            std::fabs(forward.y) > 0.05f && AddWallFace(world3, n, normal, rgba, cam))
+            continue;
         if (n == 4) {
             auto len = [](Vec3 p, Vec3 q) { return std::hypot(p.x - q.x, p.y - q.y); };
             int nu = std::clamp(static_cast<int>(std::max(len(screen[0], screen[3]), len(screen[1], screen[2])) / kSplitPixels) + 1, 1, kMaxSplit);
@@ -325,36 +346,59 @@ bool Renderer::AddLevelFace(const Vec3* world, int count, Vec3 normal, uint32_t 
     const int j0 = static_cast<int>(std::floor(minz / kLevelCell)), j1 = static_cast<int>(std::ceil(maxz / kLevelCell));
     if (static_cast<long>(i1 - i0) * (j1 - j0) > 20000) return false;
 
-    // Sutherland–Hodgman against one cell; x and z bound the cell, y follows along.
-    auto clip = [&](std::vector<Vec3>& in, std::vector<Vec3>& out, auto inside, auto cross) {
-        out.clear();
-        for (std::size_t k = 0; k < in.size(); ++k) {
-            const Vec3 &p = in[k], &q = in[(k + 1) % in.size()];
-            const bool pin = inside(p), qin = inside(q);
-            if (pin) out.push_back(p);
-            if (pin != qin) out.push_back(cross(p, q));
-        }
-    };
     std::vector<Vec3> piece, tmp;
     Vec3 screen[64];
     for (int i = i0; i < i1; ++i)
         for (int j = j0; j < j1; ++j) {
             const float x0 = i * kLevelCell, x1 = x0 + kLevelCell, z0 = j * kLevelCell, z1 = z0 + kLevelCell;
             piece.assign(world, world + count);
-            auto atX = [](float x) {
-                return [x](const Vec3& p, const Vec3& q) { float t = (x - p.x) / (q.x - p.x); return p + (q - p) * t; };
-            };
-            auto atZ = [](float z) {
-                return [z](const Vec3& p, const Vec3& q) { float t = (z - p.z) / (q.z - p.z); return p + (q - p) * t; };
-            };
-            clip(piece, tmp, [&](const Vec3& p) { return p.x >= x0; }, atX(x0));
-            clip(tmp, piece, [&](const Vec3& p) { return p.x <= x1; }, atX(x1));
-            clip(piece, tmp, [&](const Vec3& p) { return p.z >= z0; }, atZ(z0));
-            clip(tmp, piece, [&](const Vec3& p) { return p.z <= z1; }, atZ(z1));
-            if (piece.size() < 3 || piece.size() > 64) continue;
+            if (!ClipAxis(piece, tmp, 0, x0, x1) || !ClipAxis(piece, tmp, 2, z0, z1) || piece.size() > 64) continue;
             for (std::size_t k = 0; k < piece.size(); ++k) screen[k] = cam.WorldToScreen(piece[k]);
-            const float cx = x0 + kLevelCell / 2, cz = z0 + kLevelCell / 2;
-            const float depth = cam.WorldToScreen({cx, heightAt(cx, cz), cz}).z;
+            // The cell's farthest corner: pieces of one cell compare by height alone (a belt over
+            // its floor), and a piece reaching under a wall sorts behind the wall.
+            float depth = -1e30f;
+            for (float cx : {x0, x1})
+                for (float cz : {z0, z1}) depth = std::max(depth, cam.WorldToScreen({cx, heightAt(cx, cz), cz}).z);
+            AddPolygon(screen, static_cast<int>(piece.size()), depth, rgba);
+        }
+    return true;
+}
+
+bool Renderer::AddWallFace(const Vec3* world, int count, Vec3 normal, uint32_t rgba, const CameraProjection& cam) {
+    // Along the wall: x for a wall facing ±z, z for one facing ±x.
+    const int along = std::fabs(normal.z) > std::fabs(normal.x) ? 0 : 2;
+    auto coord = [](const Vec3& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; };
+    float lo = 1e30f, hi = -1e30f, bottom = 1e30f, top = -1e30f;
+    for (int i = 0; i < count; ++i) {
+        lo = std::min(lo, coord(world[i], along)), hi = std::max(hi, coord(world[i], along));
+        bottom = std::min(bottom, world[i].y), top = std::max(top, world[i].y);
+    }
+    const int i0 = static_cast<int>(std::floor(lo / kLevelCell)), i1 = static_cast<int>(std::ceil(hi / kLevelCell));
+    const int j0 = static_cast<int>(std::floor(bottom / kLevelCell)), j1 = static_cast<int>(std::ceil(top / kLevelCell));
+    if (static_cast<long>(i1 - i0) * (j1 - j0) > 4000) return false;
+    std::vector<Vec3> piece, tmp;
+    Vec3 screen[64];
+    for (int i = i0; i < i1; ++i)
+        for (int j = std::max(j0, j1 - 64); j < j1; ++j) {
+            const float u0 = i * kLevelCell, u1 = u0 + kLevelCell;
+            piece.assign(world, world + count);
+            if (!ClipAxis(piece, tmp, along, u0, u1) || !ClipAxis(piece, tmp, 1, j * kLevelCell, (j + 1) * kLevelCell) ||
+                piece.size() > 64)
+                continue;
+            float low = 1e30f;
+            for (std::size_t k = 0; k < piece.size(); ++k) {
+                screen[k] = cam.WorldToScreen(piece[k]);
+                low = std::min(low, piece[k].y);
+            }
+            // The farther end of the piece's lower edge, on the same grid lines as the level faces:
+            // ground in front of a wall's foot sorts after it, ground behind it before.
+            float depth = -1e30f;
+            for (float u : {u0, u1}) {
+                Vec3 p = piece[0];
+                p.y = low;
+                (along == 0 ? p.x : p.z) = u;
+                depth = std::max(depth, cam.WorldToScreen(p).z);
+            }
             AddPolygon(screen, static_cast<int>(piece.size()), depth, rgba);
         }
     return true;

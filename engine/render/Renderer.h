@@ -81,6 +81,7 @@ private:
     void DrawCamera(const CameraProjection& camera, uint32_t cullingMask);
     void AddMesh(const MeshRenderer& mesh, const Affine& world, const CameraProjection& cam);
     bool AddLevelFace(const Vec3* world, int count, Vec3 normal, uint32_t rgba, const CameraProjection& cam);
+    bool AddWallFace(const Vec3* world, int count, Vec3 normal, uint32_t rgba, const CameraProjection& cam);
     void AddParticles(const ParticleEffect& effect, const Affine& world, const CameraProjection& cam);
     void AddPolygon(const Vec3* screen, int count, float depth, uint32_t rgba);
     void FlushScene();

@@ -402,7 +402,8 @@ void PhysicsInternals::MoveBodies(World& w, float dt) {
             Bounds box = e.box;
             Vec3 shift{};
             GatherNearby(w, box, delta, slop);
-            if (gravityAxis >= 0) {
+            // Only falling bodies: one held up by code (dragged, gravity off) is left where it is put.
+            if (gravityAxis >= 0 && b->useGravity_ && b->gravityScale_ > 0) {
                 float up = Lift(w, b->gameObject(), box, gravityAxis, gravitySign, slop);
                 if (up != 0) {
                     SetComp(shift, gravityAxis, up);

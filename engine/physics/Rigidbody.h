@@ -7,7 +7,8 @@ namespace engine {
 // A falling body. Physics moves its object each frame (frame step 3) by its velocity, pulled by
 // gravity, and stops it against solid colliders: its shape is the axis-aligned box around the
 // solid colliders on its own object; it never rotates. Bodies rest on static colliders and on each
-// other. A kinematic body is moved only by code, but others rest on it.
+// other; one put down inside a solid below it is lifted out onto its top rather than sinking
+// through. A kinematic body is moved only by code, but others rest on it.
 // A body that has lain still for a few frames sleeps and costs nothing until something near it
 // moves or goes away, or its own velocity or transform is changed.
 class Rigidbody : public Component {

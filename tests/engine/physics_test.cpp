@@ -271,6 +271,18 @@ TEST_F(PhysicsTest, BodiesCreatedInsideOthersAreLiftedOut) {
         EXPECT_EQ(b->transform()->position().x, c.b.x);
         EXPECT_TRUE(a->IsSleeping() && b->IsSleeping());
     }
+    // A body held by code (gravity off, as while dragged) may pass over others undisturbed.
+    ResetWorld();
+    Board(3);
+    Rigidbody* resting = Body("resting", {0, 0.5f, 0});
+    Rigidbody* held = Body("held", {-1, 0.6f, 0});
+    held->SetUseGravity(false);
+    for (int i = 0; i < 20; ++i) {
+        held->transform()->Translate({0.1f, 0, 0});
+        test::StepFrames(1);
+        ASSERT_NEAR(held->transform()->position().y, 0.6f, 1e-5f);
+    }
+    EXPECT_NEAR(resting->transform()->position().y, 0.5f, kEps);
 }
 
 // ---- triggers ----

@@ -114,6 +114,7 @@ TEST_F(PhysicsTest, SevenInAColumnSettleWithoutJitterOrTunnelling) {
         float start;       // bottom of the lowest item
         float startSpeed;  // downward, at release
         float gravityScale;
+        float dt = test::kFrame;
     };
     const Case cases[] = {
         {"touching at release", 1, 0, 0.5f, 0, 1},
@@ -121,6 +122,7 @@ TEST_F(PhysicsTest, SevenInAColumnSettleWithoutJitterOrTunnelling) {
         {"thrown down hard", 1, 0.3f, 3, 200, 1},
         {"released resting on the floor", 1, 0, 0, 0, 1},
         {"canvas units", 150, 20, 100, 0, 150},
+        {"long frames (a hitch of 0.25 s each)", 1, 0.5f, 6, 0, 1, 0.25f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -135,7 +137,7 @@ TEST_F(PhysicsTest, SevenInAColumnSettleWithoutJitterOrTunnelling) {
             b->SetVelocity({0, -c.startSpeed, 0});
             items[static_cast<std::size_t>(i)] = b;
         }
-        test::StepSeconds(4);
+        test::StepSeconds(4, c.dt);
         for (int i = 0; i < 7; ++i) {
             SCOPED_TRACE(i);
             Vec3 p = items[static_cast<std::size_t>(i)]->transform()->position();

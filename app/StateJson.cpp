@@ -3,7 +3,12 @@
 #include "engine/Enum.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
+#include "engine/anim/Animator.h"
+#include "engine/anim/ParticleEffect.h"
 #include "engine/store/PreferenceStore.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Text3D.h"
 #include "framework/GameStateMgr.h"
 #include "framework/InstantiateMgr.h"
 #include "framework/TimeMgr.h"
@@ -107,5 +112,18 @@ nlohmann::json InspectJson(const engine::GameObject& o) {
     j["layer"] = o.layer();
     j["position"] = Vec(o.transform()->position());
     j["localPosition"] = Vec(o.transform()->localPosition());
+    if (const auto* t = o.GetComponent<engine::Text>()) j["text"] = t->text();
+    else if (const auto* t3 = o.GetComponent<engine::Text3D>()) j["text"] = t3->text();
+    if (const auto* img = o.GetComponent<engine::Image>()) {
+        j["fillAmount"] = img->fillAmount();
+        j["sprite"] = img->spritePath();
+    }
+    if (const auto* a = o.GetComponent<engine::Animator>()) {
+        nlohmann::json bools = nlohmann::json::object();
+        for (const auto& [name, value] : a->bools()) bools[name] = value;
+        j["animator"] = {{"state", a->currentState()}, {"played", a->statesPlayed()}, {"triggers", a->triggers()},
+                         {"bools", bools}};
+    }
+    if (const auto* p = o.GetComponent<engine::ParticleEffect>()) j["particlePlaying"] = p->IsPlaying();
     return j;
 }

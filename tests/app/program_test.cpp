@@ -3,6 +3,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -106,4 +107,41 @@ TEST_F(ProgramTest, LogPrintsOnlyNewLines) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.find("Launch Awake Begin"), r.out.rfind("Launch Awake Begin"));
     EXPECT_NE(r.out.find("[info]  Launch Awake Begin......"), std::string::npos);
+}
+
+TEST_F(ProgramTest, ANewGameBuysTheSwordFloorByItsSignAndCannotAffordTheAxe) {
+    const std::string sign = "Factory_1(Clone)/FloorUnlock/";
+    const std::string button = "/unlock-UI/capacity-4/imgBG/btnUnlock";
+    Result r = Run("state\nclick " + sign + "0" + button + "\nstate\ninspect Factory_1(Clone)/Floor/Floor(Clone)/House\n" +
+                   "inspect " + sign + "1/unlock-UI/capacity-4/imgBG/imgCoin/txtCoin\nprefs\nclick " + sign + "1" +
+                   button + "\nrun 0.1\nstate\nprefs\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto docs = JsonLines(r.out);
+    ASSERT_EQ(docs.size(), 7u) << r.out;
+    EXPECT_EQ(docs[0]["unlockSign"], 0);
+    EXPECT_TRUE(docs[0]["floors"].empty());
+    EXPECT_EQ(docs[0]["isOnTeach"], true);
+
+    const nlohmann::json& bought = docs[1];
+    ASSERT_EQ(bought["floors"].size(), 1u);
+    EXPECT_EQ(bought["floors"][0]["floorType"], "Sword");
+    EXPECT_EQ(bought["floors"][0]["level"], 1);
+    EXPECT_EQ(bought["unlockSign"], 1);
+    EXPECT_EQ(docs[2]["localPosition"], nlohmann::json::array({0.0, 0.0, 0.0}));
+    const auto& played = docs[2]["animator"]["played"];
+    EXPECT_NE(std::find(played.begin(), played.end(), "FloorShow"), played.end()) << docs[2];
+    EXPECT_NE(docs[3]["text"], "0");  // the axe's price
+    EXPECT_EQ(docs[4]["Floor_Sword"], 1);
+
+    // Too few coins: the tip, and nothing bought.
+    EXPECT_EQ(docs[5]["floors"].size(), 1u);
+    EXPECT_EQ(docs[5]["unlockSign"], 1);
+    EXPECT_EQ(docs[6]["Floor_Axe"], 0);
+    const auto& windows = docs[5]["windows"];
+    EXPECT_NE(std::find(windows.begin(), windows.end(), "MsgTipWindow"), windows.end()) << docs[5];
+    std::ifstream events(dir_ / "save" / "analytics.jsonl");
+    std::string line;
+    int builds = 0;
+    while (std::getline(events, line)) builds += line.find("\"Build\"") != std::string::npos;
+    EXPECT_EQ(builds, 1);
 }

@@ -15,6 +15,7 @@
 #include "framework/Send.h"
 #include "framework/WindowMgr.h"
 #include "scene/FXMgr.h"
+#include "scene/HorseMgr.h"
 #include "support/Scenario.h"
 #include "ui/BattleWindow.h"
 
@@ -27,7 +28,7 @@ struct Counter {
 
 }  // namespace
 
-TEST(StartupTest, TheMainScreenOpensAloneAndTheGameStartReachesThePoolsThenTheEffectsOnce) {
+TEST(StartupTest, TheMainScreenOpensAloneAndTheGameStartReachesPoolsCarriageAndEffectsOnce) {
     engine::ResetWorld();
     engine::Log::SetEcho(false);
     engine::Resources::SetRoot(FORGEWORKS_SOURCE_ASSETS);
@@ -44,11 +45,12 @@ TEST(StartupTest, TheMainScreenOpensAloneAndTheGameStartReachesThePoolsThenTheEf
     EXPECT_FALSE(loading->gameObject()->activeSelf());
     EXPECT_EQ(counter.posts, 1);
 
-    // The handlers of the game start, in registration order: the pools before the effects.
+    // The handlers of the game start, in registration order: the pools, the carriage, the effects.
     std::vector<const void*> targets;
     for (const auto& c : Send::Instance().broadcastTable[SendType::OnGameStart]) targets.push_back(c.target());
     auto at = [&](const void* t) { return std::find(targets.begin(), targets.end(), t) - targets.begin(); };
-    EXPECT_LT(at(&InstantiateMgr::Instance()), at(&FXMgr::Instance()));
+    EXPECT_LT(at(&InstantiateMgr::Instance()), at(&HorseMgr::Instance()));
+    EXPECT_LT(at(&HorseMgr::Instance()), at(&FXMgr::Instance()));
     EXPECT_LT(at(&FXMgr::Instance()), static_cast<long>(targets.size()));
 
     EXPECT_EQ(LocalSave::GetInt("Level", -1), 1);

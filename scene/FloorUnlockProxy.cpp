@@ -10,6 +10,8 @@
 #include "framework/ToolMgr.h"
 #include "framework/Util.h"
 #include "model/CurrencyMgr.h"
+#include "scene/FactoryViewMgr.h"
+#include "ui/BattleWindow.h"
 
 FloorUnlockProxy::FloorUnlockProxy(engine::GameObject* sign) : itemGO(sign) {
     txtCoin = Util::GetChildControl<engine::Text3D>(sign, "unlock-UI/capacity-4/imgBG/imgCoin/txtCoin");
@@ -55,6 +57,8 @@ void FloorUnlockProxy::OnUnlockClick() {
     } else {
         MsgTipWindow::ShowTip("Not Much Money");
     }
-    // With the main screen comes its tutorial finger here: shown while isOnTeach and the factory
-    // has at most one floor.
+    // The tutorial points at the first order slot while the factory has at most one floor.
+    FactoryViewMgr& views = FactoryViewMgr::Instance();
+    if (views.isOnTeach() && views.GetGetCurrentFloorCount() <= 1)
+        if (BattleWindow* battle = BattleWindow::Created()) battle->ShowAddFinger();
 }

@@ -113,11 +113,12 @@ TEST_F(ProgramTest, ANewGameBuysTheSwordFloorByItsSignAndCannotAffordTheAxe) {
     const std::string sign = "Factory_1(Clone)/FloorUnlock/";
     const std::string button = "/unlock-UI/capacity-4/imgBG/btnUnlock";
     Result r = Run("state\nclick " + sign + "0" + button + "\nstate\ninspect Factory_1(Clone)/Floor/Floor(Clone)/House\n" +
-                   "inspect " + sign + "1/unlock-UI/capacity-4/imgBG/imgCoin/txtCoin\nprefs\nclick " + sign + "1" +
+                   "inspect " + sign + "1/unlock-UI/capacity-4/imgBG/imgCoin/txtCoin\nprefs\n" +
+                   "inspect Win_BattleWindow/Root/OrderBG/imgOrderBG/Finger\nclick " + sign + "1" +
                    button + "\nrun 0.1\nstate\nprefs\n");
     ASSERT_EQ(r.status, 0) << r.err;
     auto docs = JsonLines(r.out);
-    ASSERT_EQ(docs.size(), 7u) << r.out;
+    ASSERT_EQ(docs.size(), 8u) << r.out;
     EXPECT_EQ(docs[0]["unlockSign"], 0);
     EXPECT_TRUE(docs[0]["floors"].empty());
     EXPECT_EQ(docs[0]["isOnTeach"], true);
@@ -132,13 +133,14 @@ TEST_F(ProgramTest, ANewGameBuysTheSwordFloorByItsSignAndCannotAffordTheAxe) {
     EXPECT_NE(std::find(played.begin(), played.end(), "FloorShow"), played.end()) << docs[2];
     EXPECT_NE(docs[3]["text"], "0");  // the axe's price
     EXPECT_EQ(docs[4]["Floor_Sword"], 1);
+    EXPECT_EQ(docs[5]["activeInHierarchy"], true);  // the tutorial points at the first order slot
 
     // Too few coins: the tip, and nothing bought.
-    EXPECT_EQ(docs[5]["floors"].size(), 1u);
-    EXPECT_EQ(docs[5]["unlockSign"], 1);
-    EXPECT_EQ(docs[6]["Floor_Axe"], 0);
-    const auto& windows = docs[5]["windows"];
-    EXPECT_NE(std::find(windows.begin(), windows.end(), "MsgTipWindow"), windows.end()) << docs[5];
+    EXPECT_EQ(docs[6]["floors"].size(), 1u);
+    EXPECT_EQ(docs[6]["unlockSign"], 1);
+    EXPECT_EQ(docs[7]["Floor_Axe"], 0);
+    const auto& windows = docs[6]["windows"];
+    EXPECT_NE(std::find(windows.begin(), windows.end(), "MsgTipWindow"), windows.end()) << docs[6];
     std::ifstream events(dir_ / "save" / "analytics.jsonl");
     std::string line;
     int builds = 0;

@@ -33,28 +33,9 @@ std::map<std::string, ComponentRegistry::Factory, std::less<>>& Factories() {
 }
 }  // namespace
 
-namespace {
-// The engine's own components are known without a set-up call, before anything the game adds
-// (so the game may still replace one of them).
-void EnsureEngineComponents() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    RegisterBuiltinComponents();
-    RegisterUiComponents();
-}
-}  // namespace
-
-void ComponentRegistry::Register(std::string type, Factory factory) {
-    EnsureEngineComponents();
-    Factories()[std::move(type)] = std::move(factory);
-}
-bool ComponentRegistry::Has(std::string_view type) {
-    EnsureEngineComponents();
-    return Factories().count(type) != 0;
-}
+void ComponentRegistry::Register(std::string type, Factory factory) { Factories()[std::move(type)] = std::move(factory); }
+bool ComponentRegistry::Has(std::string_view type) { return Factories().count(type) != 0; }
 const ComponentRegistry::Factory* ComponentRegistry::Find(std::string_view type) {
-    EnsureEngineComponents();
     auto it = Factories().find(type);
     return it == Factories().end() ? nullptr : &it->second;
 }

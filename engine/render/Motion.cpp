@@ -34,10 +34,15 @@ float Hash01(uint64_t a, uint64_t b) {
 Affine AnimatorMotion(const Animator& animator) {
     const std::string& state = animator.currentState();
     const float t = static_cast<float>(animator.stateTime());
-    if (state == "FloorShow" || state == "MinecarShow") {
+    if (state == "FloorShow" || state == "MinecarShow" || state == "BeltOpen") {
         // Pops in from nothing over half a second.
         float s = EaseOutBack(t / 0.5f);
         return ScaleAbout({s, s, s});
+    }
+    if (state == "EarnShow") {
+        // A floating earning grows in quickly and drifts up as it fades.
+        float s = 0.6f + 0.4f * EaseOutBack(t / 0.25f);
+        return ScaleAbout({s, s, s}, {0, 0.8f * Clamp01(t / 2.0f), 0});
     }
     if (state == "BoxGet") {
         // A squash and a hop when a weapon lands in the box.

@@ -7,6 +7,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Input.h"
+#include "engine/Layers.h"
 #include "engine/Log.h"
 #include "engine/Mesh.h"
 #include "engine/Resources.h"
@@ -177,11 +178,16 @@ void Renderer::DrawFrame() {
     SDL_SetRenderDrawColor(target_, Byte(clear.r), Byte(clear.g), Byte(clear.b), 255);
     SDL_RenderClear(target_);
 
-    if (!cameras.empty()) {
-        drawables_.clear();
+    // An interface camera (one that sees the interface layer and not the default one) draws its
+    // scene objects, such as coin bursts flying to the counter, over the canvases.
+    auto isInterface = [](const Camera* c) {
+        return (c->cullingMask() & LayerMask(Layers::UI)) && !(c->cullingMask() & LayerMask(Layers::Default));
+    };
+    drawables_.clear();
+    if (!cameras.empty())
         for (const Transform* root : Scene::Current().roots()) CollectScene(root, Affine::Identity());
-        for (Camera* c : cameras) DrawCamera(c->projection(), c->cullingMask());
-    }
+    for (Camera* c : cameras)
+        if (!isInterface(c)) DrawCamera(c->projection(), c->cullingMask());
 
     for (Canvas* canvas : Canvas::InDrawOrder()) {
         const GameObject* o = canvas->gameObject();
@@ -190,6 +196,8 @@ void Renderer::DrawFrame() {
         DrawWidgets(o->transform(), 1.0f);
     }
     SDL_RenderSetClipRect(target_, nullptr);
+    for (Camera* c : cameras)
+        if (isInterface(c)) DrawCamera(c->projection(), c->cullingMask());
     sprites_->EndFrame();
     texts_->EndFrame();
 }

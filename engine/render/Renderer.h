@@ -39,7 +39,9 @@ struct FrameStats {
 
 // Draws the frame into an SDL renderer: first the scene through every active camera (in depth
 // order) as flat-shaded low-poly meshes, particle bursts and camera-facing labels, depth-sorted
-// back to front; then the root canvases over it, letterboxed from the 1080 × 1920 reference.
+// back to front; then the root canvases over it, letterboxed from the 1080 × 1920 reference;
+// last the scene objects of interface cameras (those that see only interface layers), so effects
+// flying over the interface are drawn on top of it.
 //
 // The frame is drawn at the renderer's output size; the game's screen coordinates
 // (Input::screenSize, y up) are scaled to it, so a high-density window shows the same picture.

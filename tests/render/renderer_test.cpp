@@ -8,6 +8,7 @@
 
 #include "engine/Camera.h"
 #include "engine/Input.h"
+#include "engine/Layers.h"
 #include "engine/Log.h"
 #include "engine/Mesh.h"
 #include "engine/Resources.h"
@@ -363,6 +364,25 @@ TEST_F(RendererTest, AnimatorStatesParticlesAndLabelsDraw) {
     auto late = Frame();
     EXPECT_NEAR(InkBox(*late, red).width(), 40, 2) << "the floor at full size";
     EXPECT_EQ(InkBox(*late, yellow).width(), 0) << "the burst is over";
+}
+
+// Scene objects seen by an interface camera (a burst flying to the coin counter) draw over the
+// canvases; the factory camera's objects draw under them.
+TEST_F(RendererTest, InterfaceCameraObjectsDrawOverCanvases) {
+    NewCamera({540, 960});
+    NewMesh("Factory", MeshShape::Box, {0, 0, 0}, {2, 2, 2}, kRed);
+    GameObject* ui = Scene::Current().CreateObject("UICamera");
+    ui->transform()->SetLocalPosition({100000, 0, -1000});
+    auto* uiCam = ui->AddComponent<Camera>();
+    uiCam->SetOrthographicSize(960);
+    uiCam->SetCullingMask(LayerMask(Layers::UI));
+    uiCam->SetDepth(1);
+    GameObject* burst = NewMesh("Burst", MeshShape::Box, {100000 + 200, 0, 0}, {100, 100, 100}, kBlue);
+    burst->SetLayer(Layers::UI);
+    NewImage("Panel", NewCanvas(), {0, 0}, {1080, 1920});
+    auto t = Frame();
+    EXPECT_TRUE(White(t->Pixel(270, 480))) << "the panel covers the factory";
+    EXPECT_TRUE(Bluish(t->Pixel(370, 480))) << "the burst is over the panel";
 }
 
 // The engine's frame step draws through an attached renderer.

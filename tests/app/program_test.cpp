@@ -147,3 +147,31 @@ TEST_F(ProgramTest, ANewGameBuysTheSwordFloorByItsSignAndCannotAffordTheAxe) {
     while (std::getline(events, line)) builds += line.find("\"Build\"") != std::string::npos;
     EXPECT_EQ(builds, 1);
 }
+
+TEST_F(ProgramTest, MainScreenStripPlayTimeAndTheExperienceKey) {
+    Result r = Run(
+        "state\nclick Win_BattleWindow/Root/OrderBG/btnUP\nrun 61\nstate\n"
+        "click Win_BattleWindow/Root/OrderBG/btnUP\nrun 61\nstate\nkey A\nrun 1\nstate\nprefs\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto docs = JsonLines(r.out);
+    ASSERT_EQ(docs.size(), 5u) << r.out;
+    EXPECT_EQ(docs[0]["windows"], nlohmann::json::array({"BattleWindow"}));
+    EXPECT_EQ(docs[0]["level"], 1);
+    EXPECT_EQ(docs[0]["exp"], 0);
+    EXPECT_EQ(docs[1]["isUP"], true);
+    EXPECT_EQ(docs[1]["comTime"], 1);
+    EXPECT_EQ(docs[1]["idleTime"], 0);
+    EXPECT_EQ(docs[2]["isUP"], false);
+    EXPECT_EQ(docs[2]["comTime"], 1);
+    EXPECT_EQ(docs[2]["idleTime"], 1);
+    EXPECT_EQ(docs[3]["level"], 5);  // 500 experience from level 1: levels 1 to 4 fill, 4 of 199 remain
+    EXPECT_EQ(docs[3]["exp"], 4);
+    EXPECT_EQ(docs[4]["Level"], 5);
+    EXPECT_EQ(docs[4]["EXP"], 4);
+
+    // Each minute is reported once, with only its own counter.
+    std::vector<nlohmann::json> reports;
+    for (const auto& e : JsonLines(Read(dir_ / "save" / "analytics.jsonl")))
+        if (e["event"] == "TimeCount") reports.push_back(e["properties"]);
+    EXPECT_EQ(reports, (std::vector<nlohmann::json>{{{"CombineTime", 1}}, {{"IdleTime", 1}}}));
+}

@@ -21,6 +21,8 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/physics/TriggerProxy.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "support/Scenario.h"
 
 using namespace engine;
@@ -221,6 +223,36 @@ TEST_F(PhysicsTest, BoardInsideAScaledContainerSettles) {
         EXPECT_NEAR(local.y, 0.5f + i, kEps);
         EXPECT_NEAR(local.x, 0, 1e-5f);
         EXPECT_TRUE(items[static_cast<std::size_t>(i)]->IsSleeping());
+    }
+}
+
+// The merge board lives on the interface: items are widgets in canvas units whose anchored
+// position follows where physics puts them.
+TEST_F(PhysicsTest, WidgetBodiesFallInCanvasUnitsAndKeepTheirAnchoredPosition) {
+    Scene& scene = Scene::Current();
+    GameObject* canvas = scene.CreateObject("Canvas");
+    canvas->AddComponent<Canvas>();
+    canvas->AddComponent<RectTransform>()->SetSizeDelta({1080, 1920});
+    GameObject* board = scene.CreateObject("Board", canvas->transform());
+    board->AddComponent<RectTransform>()->SetSizeDelta({900, 900});
+    GameObject* floor = scene.CreateObject("Floor", board->transform());
+    floor->AddComponent<RectTransform>()->SetAnchoredPosition({0, -460});
+    floor->AddComponent<BoxCollider>()->SetSize({900, 20, 100});
+    std::vector<RectTransform*> items;
+    for (int i = 0; i < 7; ++i) {
+        GameObject* o = scene.CreateObject("Item", board->transform());
+        auto* rt = o->AddComponent<RectTransform>();
+        rt->SetSizeDelta({120, 120});
+        rt->SetAnchoredPosition({0, -300.0f + 160 * i});
+        o->AddComponent<BoxCollider>()->SetSize({120, 120, 100});
+        o->AddComponent<Rigidbody>()->SetGravityScale(200);
+        items.push_back(rt);
+    }
+    test::StepSeconds(3);
+    for (int i = 0; i < 7; ++i) {
+        Vec2 at = items[static_cast<std::size_t>(i)]->anchoredPosition();
+        EXPECT_NEAR(at.y, -450.0f + 60 + 120 * i, 0.2f) << i;
+        EXPECT_NEAR(at.x, 0, 1e-3f);
     }
 }
 

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/World.h"
+#include "engine/physics/Physics.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -66,6 +68,16 @@ Graphic* RaycastCanvas(Vec2 canvasPoint) {
         if (Graphic* hit = HitIn(o->transform(), canvasPoint)) return hit;
     }
     return nullptr;
+}
+
+// A button out in the scene (a sign on a building): the first collider the main camera's ray
+// through the point hits, when that object or one above it carries a button.
+Button* WorldButtonAt(Vec2 screenPoint) {
+    const Camera* cam = Camera::main();
+    if (!cam) return nullptr;
+    RaycastHit hit;
+    if (!Physics::Raycast(cam->ScreenPointToRay(screenPoint), cam->farClipPlane(), cam->cullingMask(), hit)) return nullptr;
+    return EventSystem::ButtonOf(hit.gameObject());
 }
 
 bool Contains(const std::vector<int>& ids, int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
@@ -151,7 +163,8 @@ void EventSystem::Step() {
         s.pointer = touches > 0 ? Input::GetTouch(0).position : Input::mousePosition();
 
     s.target = Raycast(s.pointer);
-    auto hitButton = [&s] { return ButtonOf(s.target ? s.target->gameObject() : nullptr); };
+    // The interface covers the scene: scene buttons only take presses outside it.
+    auto hitButton = [&s] { return s.target ? ButtonOf(s.target->gameObject()) : WorldButtonAt(s.pointer); };
     auto begin = [&] {
         s.pressing = true;
         s.pressed = hitButton();

@@ -11,7 +11,9 @@ class Graphic;
 // The interface's pointer pass. Each frame, right after input (frame step 2), it finds the topmost
 // raycast-target graphic under the primary pointer (the left mouse button, or the first finger to
 // touch when no other finger is down) and presses buttons: a button is clicked when the pointer
-// goes down and comes up on that same button.
+// goes down and comes up on that same button. Where no interface element is under the pointer, a
+// button in the scene (on or above the first collider the main camera's ray hits) is pressed the
+// same way; that does not count as the pointer being over the interface.
 //
 // Topmost means last drawn: canvases by layer, order and creation; within a canvas later siblings
 // above earlier ones and children above their parent. Inactive objects, disabled graphics, and

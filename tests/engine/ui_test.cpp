@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Camera.h"
 #include "engine/Input.h"
 #include "engine/Instantiate.h"
 #include "engine/Log.h"
@@ -11,6 +12,7 @@
 #include "engine/Time.h"
 #include "engine/Tween.h"
 #include "engine/World.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -550,4 +552,32 @@ TEST_F(UiTest, TemplatesBuildWidgetsAndCodeReadsThemBack) {
     img->SetSpritePath("Atlas/ui/missing");
     EXPECT_EQ(img->sprite(), nullptr);
     EXPECT_TRUE(Log::Contains(LogLevel::Warning, "no sprite Atlas/ui/missing"));
+}
+
+TEST_F(UiTest, AButtonOutInTheSceneIsPressedThroughTheMainCamera) {
+    GameObject* camObject = Scene::Current().CreateObject("Main Camera");
+    camObject->SetTag("MainCamera");
+    camObject->transform()->SetPosition({0, 0, -10});
+    camObject->AddComponent<Camera>()->SetOrthographicSize(5);
+    // A sign whose button sits above the board that the ray hits.
+    GameObject* sign = Scene::Current().CreateObject("Sign");
+    sign->transform()->SetPosition({1, 1, 0});
+    int clicks = 0;
+    sign->AddComponent<Button>()->AddListener([&clicks] { ++clicks; });
+    GameObject* board = Scene::Current().CreateObject("Board", sign->transform());
+    board->AddComponent<BoxCollider>()->SetIsTrigger(true);
+    test::StepFrames(1);
+
+    const Vec3 at = camObject->GetComponent<Camera>()->WorldToScreenPoint({1, 1, 0});
+    Tap({at.x, at.y});
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(EventSystem::IsPointerOverGameObject());
+    Tap({at.x + 200, at.y});
+    EXPECT_EQ(clicks, 1) << "beside the board";
+
+    // The interface lies over the scene: a widget under the pointer takes the press.
+    GameObject* canvas = NewCanvas();
+    NewImage("Cover", canvas, {0, 0}, {1080, 1920});
+    Tap({at.x, at.y});
+    EXPECT_EQ(clicks, 1) << "under a widget";
 }

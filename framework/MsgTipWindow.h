@@ -2,13 +2,13 @@
 #include <string_view>
 
 #include "engine/Routine.h"
+#include "engine/ui/Text.h"
 #include "framework/BaseWindowWrapper.h"
 #include "framework/Util.h"
 
 namespace engine {
 class Animator;
 class Button;
-class Text;
 }  // namespace engine
 
 // The short tip: a line of text that shows for closeTime seconds, plays its closing and closes

@@ -144,7 +144,9 @@ TEST_F(FactoryTemplatesTest, IngotPathsEndInTheirOwnFloorAndTouchNoOther) {
         for (int s = 0; s <= 400; ++s) {
             const engine::Vec3 p = path->Evaluate(s / 400.0);
             for (int other = 0; other < 5; ++other)
-                if (other != i) ASSERT_FALSE(IngotTrigger(other).Contains(p)) << "sample " << s << " in floor " << other;
+                if (other != i) {
+                    ASSERT_FALSE(IngotTrigger(other).Contains(p)) << "sample " << s << " in floor " << other;
+                }
         }
     }
 }

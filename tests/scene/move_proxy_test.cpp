@@ -61,7 +61,9 @@ TEST_F(MoveProxyTest, ArrivesWhenTheAxisDistanceDropsToTheTolerance) {
         test::StepFrames(1);
         ++frames;
         const float z = item->transform()->position().z;
-        if (m->isStartMove) EXPECT_NEAR(lastZ - z, 2.0f * test::kFrame, 1e-4);
+        if (m->isStartMove) {
+            EXPECT_NEAR(lastZ - z, 2.0f * test::kFrame, 1e-4);
+        }
         lastZ = z;
     }
     // 3.8 units at 2 units a second; x plays no part in the distance.

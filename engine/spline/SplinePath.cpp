@@ -143,6 +143,8 @@ double SplinePath::FractionAtDistance(float distance) const {
     EnsureCurrent();
     const double total = lengths_.empty() ? 0 : lengths_.back();
     if (total <= 0) return distance > 0 ? 1.0 : 0.0;
+    // Lengths are handed out in single precision: the full length read back must be the end.
+    if (distance >= static_cast<float>(total)) return 1.0;
     return std::clamp(distance / total, 0.0, 1.0);
 }
 

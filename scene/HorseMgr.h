@@ -79,6 +79,9 @@ public:
 
     // "33%" for 1 of 3: ⌊c / m × 100⌋ in single precision.
     static int32_t Percent(int32_t cur, int32_t max);
+    // The weapon pile and the coin pile of box i (0–2); the pile's parent is the box.
+    engine::Transform* Pile(int32_t i) const;
+    engine::Transform* CoinPile(int32_t i) const;
     // Cargo boxes in use at a carriage level.
     static int32_t BoxNumOf(int32_t level) { return level >= 15 ? 3 : (level < 7 ? 1 : 2); }
     // Cargo counted off per coin thrown at the depot.
@@ -139,8 +142,6 @@ private:
     void ShowAllPieces(int32_t i);
     void SwapToCoins(int32_t i);
     void SpawnCoin(engine::Transform* pile);
-    engine::Transform* Pile(int32_t i) const;
-    engine::Transform* CoinPile(int32_t i) const;
 
     int32_t m_level = 1;
     int32_t m_curCoin = 0;

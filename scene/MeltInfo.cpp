@@ -99,6 +99,8 @@ void MeltInfo::FreshLevel(int32_t level) {
     if (!melt) return;
     const int32_t shown = level / 5;
     engine::ParticleEffect* previous = smokeFX;
+    // Asked before the switch: hiding the old body stops its smoke.
+    const bool wasPlaying = previous && previous->IsPlaying();
     for (int32_t i = 0; i < melt->childCount(); ++i) {
         engine::Transform* body = melt->GetChild(i);
         body->gameObject()->SetActive(i == shown);
@@ -107,7 +109,7 @@ void MeltInfo::FreshLevel(int32_t level) {
             smokeFX = smoke ? smoke->gameObject()->GetComponent<engine::ParticleEffect>() : nullptr;
         }
     }
-    if (previous && previous != smokeFX && previous->IsPlaying()) {
+    if (wasPlaying && previous != smokeFX) {
         previous->Stop();
         if (smokeFX) smokeFX->Play();
     }

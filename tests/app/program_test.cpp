@@ -175,3 +175,32 @@ TEST_F(ProgramTest, MainScreenStripPlayTimeAndTheExperienceKey) {
         if (e["event"] == "TimeCount") reports.push_back(e["properties"]);
     EXPECT_EQ(reports, (std::vector<nlohmann::json>{{{"CombineTime", 1}}, {{"IdleTime", 1}}}));
 }
+
+// The idle loop through the driver: buy the free sword floor and let the chain earn by itself.
+TEST_F(ProgramTest, ANewGameWithTheSwordFloorEarnsCoinsThroughTheChain) {
+    Result r = Run(
+        "run 1\n"
+        "click Factory_1(Clone)/FloorUnlock/0/unlock-UI/capacity-4/imgBG/btnUnlock\n"
+        "run 300\nstate\nrun 300\nstate\nprefs\nquit\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto docs = JsonLines(r.out);
+    ASSERT_EQ(docs.size(), 3u) << r.out;
+    const nlohmann::json& state = docs[1];
+    EXPECT_GT(state["coin"].get<double>(), docs[0]["coin"].get<double>());
+    EXPECT_GT(state["coin"].get<double>(), 0);
+    ASSERT_EQ(state["mines"].size(), 3u);
+    EXPECT_EQ(state["mines"][0]["level"], 1);
+    EXPECT_EQ(state["mines"][1]["minerState"], "Close");
+    EXPECT_EQ(state["minecar"]["level"], 1);
+    ASSERT_EQ(state["minecar"]["carts"].size(), 4u);
+    EXPECT_EQ(state["minecar"]["carts"][0]["maxNum"], 10);
+    EXPECT_EQ(state["minecar"]["carts"][1]["minecarState"], "Hide");
+    EXPECT_EQ(state["furnace"]["level"], 1);
+    EXPECT_EQ(state["carriage"]["maxNum"], 15);
+    const nlohmann::json& prefs = docs[2];
+    for (const char* key : {"Mine_0", "Mine_1", "Mine_2", "Minecar", "MeltingLevel", "MeltingNum", "Carriage",
+                            "HorseTakeCoin"})
+        EXPECT_TRUE(prefs.contains(key)) << key;
+    EXPECT_EQ(prefs["MeltingNum"], state["furnace"]["num"]);
+    EXPECT_EQ(prefs["HorseTakeCoin"], state["carriage"]["curCoin"]);
+}

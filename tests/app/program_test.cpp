@@ -102,6 +102,19 @@ TEST_F(ProgramTest, BadInputGivesOneLineAndStatusTwo) {
     EXPECT_NE(badOption.err.find("bad number for --fps: fast"), std::string::npos);
 }
 
+// A path with a blank in one of its names is given in double quotes.
+TEST_F(ProgramTest, QuotedPathsKeepTheirBlanks) {
+    Result r = Run("inspect \"Tunnel/1/capacity-4/imgBG/imgProgressBG (1)\"\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto docs = JsonLines(r.out);
+    ASSERT_EQ(docs.size(), 1u) << r.out;
+    EXPECT_EQ(docs[0]["name"], "imgProgressBG (1)");
+
+    Result unquoted = Run("inspect Tunnel/1/capacity-4/imgBG/imgProgressBG (1)\n");
+    EXPECT_EQ(unquoted.status, 2);
+    EXPECT_NE(unquoted.err.find("inspect: expected inspect PATH"), std::string::npos) << unquoted.err;
+}
+
 TEST_F(ProgramTest, LogPrintsOnlyNewLines) {
     Result r = Run("log\nlog\n");
     ASSERT_EQ(r.status, 0) << r.err;

@@ -69,6 +69,16 @@ bool ClipAxis(std::vector<Vec3>& poly, std::vector<Vec3>& tmp, int axis, float l
     return poly.size() >= 3;
 }
 
+float bottomOf(const Vec3* world, int count) {
+    float y = 1e30f;
+    for (int i = 0; i < count; ++i) y = std::min(y, world[i].y);
+    return y;
+}
+
+uint64_t CellKey(int i, int j) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(i)) << 32) | static_cast<uint32_t>(j);
+}
+
 bool HasCanvas(const GameObject& o) { return o.GetComponent<Canvas>() != nullptr; }
 
 // Seen by any camera at all: anything to draw on this object.
@@ -216,6 +226,9 @@ void Renderer::CollectScene(const Transform* t, const Affine& parent) {
 void Renderer::DrawCamera(const CameraProjection& cam, uint32_t cullingMask) {
     items_.clear();
     scratch_.clear();
+    levels_.clear();
+    backdrops_.clear();
+    lowest_ = 1e30f;
     std::vector<Label> labels;
     for (const Drawable& d : drawables_) {
         const int layer = d.object->layer();
@@ -237,6 +250,7 @@ void Renderer::DrawCamera(const CameraProjection& cam, uint32_t cullingMask) {
             }
         }
     }
+    HideCoveredLevels(cam);
     FlushScene();
     DrawLabels(labels);
 }
@@ -296,6 +310,7 @@ void Renderer::AddMesh(const MeshRenderer& mesh, const Affine& world, const Came
         // their cell's centre, so a thin thing lying on a bigger surface always sorts above it.
         if (std::fabs(normal.y) > 0.9f && std::fabs(forward.y) > 0.05f && AddLevelFace(world3, n, normal, rgba, cam))
             continue;
+        lowest_ = std::min(lowest_, bottomOf(world3, n));
         if (std::fabs(normal.y) < 0.02f && (std::fabs(normal.x) > 0.999f || std::fabs(normal.z) > 0.999f) &&
             std::fabs(forward.y) > 0.05f && AddWallFace(world3, n, normal, rgba, cam))
             continue;
@@ -335,6 +350,8 @@ bool Renderer::AddLevelFace(const Vec3* world, int count, Vec3 normal, uint32_t 
     const Vec3 forward = cam.rotation.Rotate({0, 0, 1});
     float vminx = 1e30f, vmaxx = -1e30f, vminz = 1e30f, vmaxz = -1e30f;
     const float h = world[0].y;
+    Vec2 viewCorners[4];
+    int cornerIndex = 0;
     for (Vec2 corner : {Vec2{0, 0}, Vec2{1, 0}, Vec2{0, 1}, Vec2{1, 1}}) {
         Vec3 onNear = cam.ScreenToWorld({cam.rect.x + corner.x * cam.rect.width, cam.rect.y + corner.y * cam.rect.height,
                                          cam.orthographic ? 0.0f : 1.0f});
@@ -344,9 +361,23 @@ bool Renderer::AddLevelFace(const Vec3* world, int count, Vec3 normal, uint32_t 
         float t = (h - from.y) / dir.y;
         if (t < 0) return false;  // the view does not reach the plane there: sort it the plain way
         Vec3 p = from + dir * t;
+        viewCorners[cornerIndex++] = {p.x, p.z};
         vminx = std::min(vminx, p.x), vmaxx = std::max(vmaxx, p.x);
         vminz = std::min(vminz, p.z), vmaxz = std::max(vmaxz, p.z);
     }
+    // A flat, opaque face under the whole view may become the background (see HideCoveredLevels).
+    bool backdrop = std::fabs(normal.y) > 0.9999f && (rgba & 0xFF) == 0xFF;
+    for (int c = 0; c < 4 && backdrop; ++c) {
+        // Inside the convex polygon: on the same side of every edge.
+        float sign = 0;
+        for (int k = 0; k < count && backdrop; ++k) {
+            const Vec3 &a = world[k], &b = world[(k + 1) % count];
+            float cross = (b.x - a.x) * (viewCorners[c].y - a.z) - (b.z - a.z) * (viewCorners[c].x - a.x);
+            if (sign == 0) sign = cross;
+            else if (cross * sign < 0) backdrop = false;
+        }
+    }
+    const auto firstItem = static_cast<uint32_t>(items_.size());
     minx = std::max(minx, vminx - kLevelCell), maxx = std::min(maxx, vmaxx + kLevelCell);
     minz = std::max(minz, vminz - kLevelCell), maxz = std::min(maxz, vmaxz + kLevelCell);
     if (minx >= maxx || minz >= maxz) return true;  // out of view
@@ -368,7 +399,18 @@ bool Renderer::AddLevelFace(const Vec3* world, int count, Vec3 normal, uint32_t 
             for (float cx : {x0, x1})
                 for (float cz : {z0, z1}) depth = std::max(depth, cam.WorldToScreen({cx, heightAt(cx, cz), cz}).z);
             AddPolygon(screen, static_cast<int>(piece.size()), depth, rgba);
+            // Whether the piece fills its whole cell, for hiding what lies just below it.
+            float area = 0;
+            for (std::size_t k = 0; k < piece.size(); ++k) {
+                const Vec3 &p = piece[k], &q = piece[(k + 1) % piece.size()];
+                area += p.x * q.z - q.x * p.z;
+            }
+            const bool full = std::fabs(area) * 0.5f >= kLevelCell * kLevelCell * 0.999f && (rgba & 0xFF) == 0xFF;
+            levels_.push_back({CellKey(i, j), heightAt(x0 + kLevelCell / 2, z0 + kLevelCell / 2), full,
+                               static_cast<uint32_t>(items_.size() - 1)});
         }
+    if (backdrop) backdrops_.push_back({h, rgba, firstItem, static_cast<uint32_t>(items_.size())});
+    else lowest_ = std::min(lowest_, bottomOf(world, count));
     return true;
 }
 
@@ -435,6 +477,56 @@ void Renderer::AddParticles(const ParticleEffect& effect, const Affine& world, c
     }
 }
 
+// Level pieces lying just below a full, opaque piece of the same cell, with full cover in every
+// neighbouring cell as well, cannot be seen from any angle the camera looks down at: the ground
+// under the yard, the yard under a floor. Not drawing them saves most of the scene's overdraw.
+void Renderer::HideCoveredLevels(const CameraProjection& cam) {
+    // The lowest flat face under the whole view, with nothing reaching below it, is the background:
+    // one fill instead of a screen of sorted pieces (usually the ground).
+    const Backdrop* back = nullptr;
+    for (const Backdrop& b : backdrops_)
+        if (!back || b.height < back->height) back = &b;
+    if (back) {
+        bool lowest = lowest_ >= back->height - 1e-3f;
+        for (const Backdrop& b : backdrops_) lowest = lowest && (&b == back || b.height >= back->height);
+        if (lowest) {
+            for (uint32_t i = back->firstItem; i < back->endItem; ++i) items_[i].count = 0;
+            SDL_Color c = Unpack(back->rgba);
+            Point2 tl = ToTarget(cam.rect.x, cam.rect.y + cam.rect.height);
+            SDL_FRect all{tl.x, tl.y, cam.rect.width * sx_, cam.rect.height * sy_};
+            SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(target_, c.r, c.g, c.b, 255);
+            SDL_RenderFillRectF(target_, &all);
+        }
+    }
+    if (levels_.empty()) return;
+    const Vec3 forward = cam.rotation.Rotate({0, 0, 1});
+    const float horizontal = std::hypot(forward.x, forward.z);
+    if (std::fabs(forward.y) < 0.2f) return;
+    // How far below a cover a piece may lie and still be hidden by the cover of its neighbours.
+    const float maxGap = 0.9f * kLevelCell * std::fabs(forward.y) / std::max(horizontal, 1e-3f);
+    constexpr float kMinGap = 1e-3f;
+    std::unordered_map<uint64_t, std::vector<float>> covers;
+    for (const Level& l : levels_)
+        if (l.full) covers[l.cell].push_back(l.height);
+    auto coveredAt = [&](uint64_t cell, float h) {
+        auto it = covers.find(cell);
+        if (it == covers.end()) return false;
+        for (float c : it->second)
+            if (c > h + kMinGap && c <= h + maxGap) return true;
+        return false;
+    };
+    for (const Level& l : levels_) {
+        const int i = static_cast<int32_t>(l.cell >> 32), j = static_cast<int32_t>(l.cell & 0xFFFFFFFFu);
+        bool hidden = true;
+        for (int di = -1; di <= 1 && hidden; ++di)
+            for (int dj = -1; dj <= 1 && hidden; ++dj) hidden = coveredAt(CellKey(i + di, j + dj), l.height);
+        if (hidden) items_[l.item].count = 0;
+        if (hidden) ++stats_.hiddenLevels;
+    }
+    stats_.levelPieces += static_cast<int>(levels_.size());
+}
+
 void Renderer::FlushScene() {
     if (items_.empty()) return;
     // Back to front; equal depths keep their order (a shape's faces, a burst's particles).
@@ -450,6 +542,11 @@ void Renderer::FlushScene() {
                            scratch_.begin() + items_[i].first + items_[i].count);
         SDL_SetRenderDrawBlendMode(target_, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
         SDL_RenderGeometry(target_, nullptr, sorted_.data(), static_cast<int>(sorted_.size()), nullptr, 0);
+        for (std::size_t k = 0; k + 2 < sorted_.size(); k += 3) {
+            const SDL_FPoint &a = sorted_[k].position, &b = sorted_[k + 1].position, &c = sorted_[k + 2].position;
+            float area = std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5f;
+            (blend ? stats_.blendedPixels : stats_.opaquePixels) += static_cast<long>(area);
+        }
         stats_.triangles += static_cast<int>(sorted_.size() / 3);
         ++stats_.geometryCalls;
     }

@@ -35,6 +35,9 @@ struct FrameStats {
     int geometryCalls = 0; // SDL_RenderGeometry batches of the scene
     int images = 0;        // interface images drawn
     int texts = 0;         // interface and scene texts drawn
+    long opaquePixels = 0;   // scene pixels filled without blending (overdraw included)
+    long blendedPixels = 0;  // scene pixels blended
+    int levelPieces = 0, hiddenLevels = 0;  // level faces' grid pieces, and those hidden under others
 };
 
 // Draws the frame into an SDL renderer: first the scene through every active camera (in depth
@@ -74,6 +77,19 @@ private:
         Vec2 at;      // SDL pixels
         float pixels; // glyph height
     };
+    // A level face's piece in its world grid cell, for hiding covered ones.
+    struct Level {
+        uint64_t cell;
+        float height;
+        bool full;  // fills the whole cell, opaque
+        uint32_t item;
+    };
+    // A flat face under the whole view, which may be drawn as the background.
+    struct Backdrop {
+        float height;
+        uint32_t rgba;
+        uint32_t firstItem, endItem;
+    };
     struct Drawable {
         const GameObject* object;
         Affine world;
@@ -86,6 +102,7 @@ private:
     bool AddWallFace(const Vec3* world, int count, Vec3 normal, uint32_t rgba, const CameraProjection& cam);
     void AddParticles(const ParticleEffect& effect, const Affine& world, const CameraProjection& cam);
     void AddPolygon(const Vec3* screen, int count, float depth, uint32_t rgba);
+    void HideCoveredLevels(const CameraProjection& cam);
     void FlushScene();
     void DrawLabels(std::vector<Label>& labels);
 
@@ -106,6 +123,9 @@ private:
     float sx_ = 1, sy_ = 1; // game pixels → output pixels
     std::vector<Drawable> drawables_;
     std::vector<Item> items_;
+    std::vector<Level> levels_;
+    std::vector<Backdrop> backdrops_;
+    float lowest_ = 0;  // the lowest point of everything else drawn by the camera
     std::vector<SDL_Vertex> scratch_;  // vertices of items_, before sorting
     std::vector<SDL_Vertex> sorted_;   // the frame's geometry in drawing order
     std::unordered_map<const Sprite*, float> aspects_;  // drawing width / height, for preserveAspect

@@ -172,6 +172,34 @@ TEST_F(RendererTest, FacesAreShadedByOrientationAndSortedOverTheGround) {
     EXPECT_NE(pl.r, pr.r);
 }
 
+// Thin things lying on bigger surfaces (a belt on a floor, a rail on the ground) always show
+// above them, however their pieces line up; the ground hidden under a slab is not drawn at all.
+TEST_F(RendererTest, ThingsLyingOnSurfacesSortAboveThem) {
+    Camera* cam = NewCamera({400, 400});
+    cam->transform()->SetLocalPosition({-10, 14.14f, -10});
+    cam->transform()->SetLocalEulerAngles({45, 45, 0});
+    const Color ground{0.3f, 0.7f, 0.3f, 1}, slab{0.8f, 0.8f, 0.7f, 1}, belt{0.2f, 0.2f, 0.25f, 1};
+    NewMesh("Ground", MeshShape::Box, {0.3f, -0.1f, 0.2f}, {30, 0.2f, 30}, ground);
+    NewMesh("Slab", MeshShape::Box, {0.45f, 0.1f, -0.3f}, {6.3f, 0.2f, 7.7f}, slab);
+    NewMesh("Belt", MeshShape::Box, {0.1f, 0.21f, 0.15f}, {1.3f, 0.02f, 5.9f}, belt);
+    NewMesh("Rail", MeshShape::Quad, {-4.6f, 0.01f, 0}, {0.5f, 9, 1}, belt)->transform()->SetLocalEulerAngles({90, 0, 0});
+    OffscreenTarget target(400, 400);
+    target.Draw();
+    auto colourAt = [&](Vec3 world) {
+        Vec3 s = cam->WorldToScreenPoint(world);
+        return target.Pixel(static_cast<int>(s.x), 400 - static_cast<int>(s.y));
+    };
+    auto dark = [](Rgba8 p) { return p.r < 70 && p.g < 70; };
+    for (float z = -2.6f; z <= 2.9f; z += 0.35f) {
+        EXPECT_TRUE(dark(colourAt({0.1f, 0.22f, z}))) << "the belt at z " << z;
+        EXPECT_TRUE(dark(colourAt({-4.6f, 0.01f, z}))) << "the rail at z " << z;
+    }
+    Rgba8 onSlab = colourAt({2.5f, 0.2f, -2.5f}), onGround = colourAt({6.0f, 0, -6.0f});
+    EXPECT_GT(onSlab.b, 120) << "the slab";
+    EXPECT_LT(onGround.b, 100) << "the ground";
+    EXPECT_GT(target.renderer().stats().hiddenLevels, 10) << "the ground under the slab is skipped";
+}
+
 // Interface text is as tall as its font size says, scaled with the letterbox.
 TEST_F(RendererTest, TextHasItsSizeAtEveryScreenSize) {
     for (float screenScale : {0.5f, 1.0f}) {

@@ -20,8 +20,12 @@ bool Game::Boot(const Options& options, std::string& error) {
         return false;
     }
     if (!message.empty()) std::cerr << "forgeworks: " << message << '\n';
-    engine::PreferenceStore::Use(std::move(store));
     engine::Analytics::SetOutputFile(options.saveDir / "analytics.jsonl");
+    return Boot(options, std::move(store), error);
+}
+
+bool Game::Boot(const Options& options, std::unique_ptr<engine::PreferenceStore> store, std::string& error) {
+    engine::PreferenceStore::Use(std::move(store));
     engine::Resources::SetRoot(options.assetsDir);
     engine::Random::Seed(options.seed);
     engine::Input::SetScreenSize({static_cast<float>(options.screenWidth), static_cast<float>(options.screenHeight)});

@@ -9,6 +9,7 @@
 
 #include "app/Game.h"
 #include "app/Options.h"
+#include "bench/LateGame.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/render/OffscreenTarget.h"
@@ -19,21 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A save with everything bought and upgraded to the top, past the tutorial.
-void WriteLateGameSave(const fs::path& dir) {
-    auto store = engine::PreferenceStore::OpenFile(dir);
-    if (!store) return;
-    for (const char* kind : {"Sword", "Axe", "Shield", "Dagger", "Ring"}) store->SetInt(std::string("Floor_") + kind, 20);
-    for (int shaft = 0; shaft < 3; ++shaft) store->SetInt("Mine_" + std::to_string(shaft), 20);
-    store->SetInt("Minecar", 20);
-    store->SetInt("MeltingLevel", 20);
-    store->SetInt("Carriage", 20);
-    store->SetInt("IsOnTeach", 0);
-    store->SetInt("Level", 30);
-    store->SetString("Coin", "987654321");
-    store->Commit();
-}
-
 // The game, booted once for all benchmarks and run for a minute of game time.
 bool BootLateGame() {
     static bool booted = false, ok = false;
@@ -42,7 +28,7 @@ bool BootLateGame() {
     engine::Log::SetEcho(false);
     const fs::path dir = fs::temp_directory_path() / "forgeworks-bench-render";
     fs::remove_all(dir);
-    WriteLateGameSave(dir);
+    if (auto store = engine::PreferenceStore::OpenFile(dir)) bench::WriteLateGameSave(*store);
     Options options;
     options.saveDir = dir;
     options.assetsDir = FORGEWORKS_SOURCE_ASSETS;

@@ -1,0 +1,155 @@
+// The real game headless on an in-memory store: the cost of one frame of a late-game factory with
+// every building busy, the heap allocations such a frame makes, and the start-up of a new game.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <new>
+#include <string>
+
+#include "app/Game.h"
+#include "app/Options.h"
+#include "bench/LateGame.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/World.h"
+#include "engine/store/PreferenceStore.h"
+#include "framework/WindowMgr.h"
+#include "model/CurrencyMgr.h"
+
+// Every operator new of this program is counted, so a frame's allocations can be read off as the
+// difference of two counts. Only this benchmark program replaces them.
+namespace {
+std::atomic<std::uint64_t> g_allocations{0};
+std::atomic<std::uint64_t> g_allocatedBytes{0};
+
+void* Allocate(std::size_t size) noexcept {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    g_allocatedBytes.fetch_add(size, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+void* AllocateAligned(std::size_t size, std::align_val_t align) noexcept {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    g_allocatedBytes.fetch_add(size, std::memory_order_relaxed);
+    const auto a = static_cast<std::size_t>(align);
+    // aligned_alloc wants a size that is a multiple of the alignment.
+    return std::aligned_alloc(a, (size + a - 1) / a * a);
+}
+void* OrThrow(void* p) {
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+}  // namespace
+
+void* operator new(std::size_t size) { return OrThrow(Allocate(size)); }
+void* operator new[](std::size_t size) { return OrThrow(Allocate(size)); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
+void* operator new(std::size_t size, std::align_val_t align) { return OrThrow(AllocateAligned(size, align)); }
+void* operator new[](std::size_t size, std::align_val_t align) { return OrThrow(AllocateAligned(size, align)); }
+void* operator new(std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
+    return AllocateAligned(size, align);
+}
+void* operator new[](std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
+    return AllocateAligned(size, align);
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+// Long enough for the miners, carts, furnace, floors and carriage to all be in their cycles.
+constexpr int kWarmFrames = 60 * 60;
+
+Options BenchOptions() {
+    Options options;
+    options.assetsDir = FORGEWORKS_SOURCE_ASSETS;
+    return options;
+}
+
+// Which game is in the process: the late-game one is booted once and kept for the frame benchmark.
+enum class World { None, LateGame, Other };
+World g_world = World::None;
+
+bool BootLateGame(std::string& error) {
+    static std::string failure;
+    if (g_world == World::LateGame) return true;
+    engine::ResetWorld();
+    engine::Log::SetEcho(false);
+    auto store = engine::PreferenceStore::OpenMemory();
+    bench::WriteLateGameSave(*store);
+    g_world = World::Other;
+    if (!Game::Boot(BenchOptions(), std::move(store), failure)) {
+        error = "the game did not start: " + failure;
+        return false;
+    }
+    for (int i = 0; i < kWarmFrames; ++i) engine::Engine::Step(kFrame);
+    g_world = World::LateGame;
+    return true;
+}
+
+void BM_LateGameFrame(benchmark::State& state) {
+    std::string error;
+    if (!BootLateGame(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const std::size_t errorsBefore = engine::Log::Count(engine::LogLevel::Error);
+    const double coinBefore = CurrencyMgr::Instance().Coin();
+    const std::uint64_t allocationsBefore = g_allocations.load(std::memory_order_relaxed);
+    const std::uint64_t bytesBefore = g_allocatedBytes.load(std::memory_order_relaxed);
+    for (auto _ : state) engine::Engine::Step(kFrame);
+    const auto frames = static_cast<double>(state.iterations());
+    using benchmark::Counter;
+    state.counters["allocs/frame"] =
+        Counter(static_cast<double>(g_allocations.load(std::memory_order_relaxed) - allocationsBefore),
+                Counter::kAvgIterations);
+    state.counters["bytes/frame"] =
+        Counter(static_cast<double>(g_allocatedBytes.load(std::memory_order_relaxed) - bytesBefore),
+                Counter::kAvgIterations);
+    // Coins earned per game second: shows the whole chain was delivering while it was measured.
+    state.counters["coin/s"] = frames > 0 ? (CurrencyMgr::Instance().Coin() - coinBefore) / (frames * kFrame) : 0;
+    state.counters["errors"] = static_cast<double>(engine::Log::Count(engine::LogLevel::Error) - errorsBefore);
+}
+BENCHMARK(BM_LateGameFrame)->Unit(benchmark::kMicrosecond);
+
+// From nothing (an empty process world and a new in-memory store) to the first stepped frame of a
+// new game: the tables loaded and checked, the factory built, the main screen open.
+void BM_StartUp(benchmark::State& state) {
+    std::string error;
+    for (auto _ : state) {
+        state.PauseTiming();
+        engine::ResetWorld();
+        engine::Log::SetEcho(false);
+        g_world = World::Other;
+        state.ResumeTiming();
+        if (!Game::Boot(BenchOptions(), engine::PreferenceStore::OpenMemory(), error)) {
+            state.SkipWithError(("the game did not start: " + error).c_str());
+            break;
+        }
+        state.PauseTiming();
+        const auto& open = WindowMgr::Instance().openList;
+        const bool mainOpen = open.size() == 1 && open.front() == "BattleWindow";
+        state.ResumeTiming();
+        if (!mainOpen) {
+            state.SkipWithError("the main screen is not the one open window after the first frame");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond);
+
+}  // namespace

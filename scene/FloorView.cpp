@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/GameObject.h"
+#include "engine/Mesh.h"
 #include "engine/Random.h"
 #include "engine/Time.h"
 #include "engine/anim/Animator.h"
@@ -236,7 +237,16 @@ void FloorView::HideEarn(FxEarnProxy* proxy) {
 }
 
 void FloorView::SetProgress(float fill) {
-    if (imgProgress) imgProgress->SetFillAmount(fill);
+    if (!imgProgress) return;
+    imgProgress->SetFillAmount(fill);
+    // The bar out in the scene is a block growing from its left end with the fill.
+    if (auto* bar = imgProgress->gameObject()->GetComponent<engine::MeshRenderer>()) {
+        const float shown = imgProgress->fillAmount();
+        bar->SetVisible(shown > 0);
+        engine::Transform* t = imgProgress->transform();
+        const engine::Vec3 s = t->localScale();
+        if (shown > 0) t->SetLocalScale({shown, s.y, s.z});
+    }
 }
 
 void FloorView::ShowGetNum() {

@@ -185,13 +185,17 @@ void Routines::Step() {
         if (Advance(top, false)) r.entries[i].stopped = true;
     }
     r.stepping = false;
-    std::vector<Entry> live;
-    live.reserve(r.entries.size());
-    for (Entry& e : r.entries) {
-        if (e.stopped) DestroyChain(e.top);
-        else live.push_back(std::move(e));
+    // Compacted in place: a frame with running routines allocates nothing here.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < r.entries.size(); ++i) {
+        if (r.entries[i].stopped) {
+            DestroyChain(r.entries[i].top);
+            continue;
+        }
+        if (kept != i) r.entries[kept] = std::move(r.entries[i]);
+        ++kept;
     }
-    r.entries.swap(live);
+    r.entries.erase(r.entries.begin() + static_cast<std::ptrdiff_t>(kept), r.entries.end());
 }
 
 void Routines::Clear() {

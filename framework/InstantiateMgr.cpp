@@ -1,5 +1,7 @@
 #include "framework/InstantiateMgr.h"
 
+#include <algorithm>
+
 #include "engine/GameObject.h"
 #include "engine/Instantiate.h"
 #include "engine/Log.h"
@@ -13,7 +15,6 @@ void InstantiateMgr::ClearMsg() { Send::UnregisterMsg(SendType::OnGameStart, {th
 void InstantiateMgr::OnGameStart(const MsgArgs&) {
     // Idle objects of the old lists stay in the scene, inactive, and are never handed out again.
     ObjectPoolDic.Clear();
-    idle_.clear();
     poolTF = engine::Scene::Current().CreateObject("ObjectPool")->transform();
 }
 
@@ -36,7 +37,6 @@ void InstantiateMgr::FillObjectPool(std::string_view path, std::string_view name
         engine::GameObject* o = GetObject(path, name);
         if (!o) return;
         list.push_back(o);
-        idle_.insert(o);
         o->transform()->SetParent(poolTF);
         o->SetActive(false);
     }
@@ -52,7 +52,6 @@ engine::GameObject* InstantiateMgr::GetFromObjectPool(std::string_view path, std
     if (!list || list->empty()) return nullptr;
     engine::GameObject* o = list->front();
     list->erase(list->begin());
-    idle_.erase(o);
     return o;
 }
 
@@ -60,13 +59,13 @@ void InstantiateMgr::RecoveryObject(engine::GameObject* object) {
     if (!object) return;
     auto* list = ObjectPoolDic.Find(KeyOf(object->name()));
     if (!list) return;
-    if (idle_.count(object)) {
+    // The lists are short; searching the object's own list keeps a return free of allocations.
+    if (std::find(list->begin(), list->end(), object) != list->end()) {
         // Taking it twice would hand the same object to two users later.
         engine::Log::Warning("RecoveryObject: " + object->name() + " is already in the pool");
         return;
     }
     list->push_back(object);
-    idle_.insert(object);
     object->transform()->SetParent(nullptr);
     object->SetActive(false);
 }

@@ -2,7 +2,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/Math.h"
@@ -57,7 +56,4 @@ public:
 private:
     friend class Singleton<InstantiateMgr>;
     InstantiateMgr() = default;
-
-    // Every object now in some list, so that a second return is caught.
-    std::unordered_set<const engine::GameObject*> idle_;
 };

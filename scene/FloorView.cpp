@@ -74,8 +74,10 @@ FloorView::FloorView(engine::GameObject* floorObject, FloorType type) {
     FreshBoxUI();
 }
 
-std::string FloorView::GetNumKey() const {
-    return itemGO->name() + "_" + engine::EnumName(m_floorType) + "_" + std::string(GETNUM);
+const std::string& FloorView::GetNumKey() const {
+    // Written on every ingot; the floor object keeps its name, so the key is built once.
+    if (getNumKey_.empty()) getNumKey_ = itemGO->name() + "_" + engine::EnumName(m_floorType) + "_" + std::string(GETNUM);
+    return getNumKey_;
 }
 
 std::string FloorView::TakeCoinKey() const { return std::string(TAKECOIN) + engine::EnumName(m_floorType); }

@@ -76,7 +76,7 @@ public:
     void SetState(ItemState value) { m_state = value; }
 
     // Persisted keys: "<floor object name>_<kind>_GetNum" and "TakeCoin<kind>".
-    std::string GetNumKey() const;
+    const std::string& GetNumKey() const;
     std::string TakeCoinKey() const;
     // The weapon template of the current tier, "Sword-LV1" … "Ring-LV4".
     std::string WeaponTemplateName() const;
@@ -119,4 +119,5 @@ private:
     ItemState m_state = ItemState::None;
     int32_t m_getNum = 0;
     int32_t m_curCoin = 0;
+    mutable std::string getNumKey_;
 };

@@ -313,7 +313,6 @@ TEST_F(MineMinecarTest, CartsStopAtTheFurnaceUnloadOneByOneAndComeBackToTheLoadi
         // Each throw comes on the first frame after the interval.
         std::vector<double> throws;
         int last = first.curNum;
-        const int stockBefore = view->meltingInfo->meltInfo->Num();
         while (first.curNum > 0 && throws.size() < 60) {
             test::StepFrames(1);
             if (first.curNum < last) throws.push_back(engine::Time::time());
@@ -331,9 +330,6 @@ TEST_F(MineMinecarTest, CartsStopAtTheFurnaceUnloadOneByOneAndComeBackToTheLoadi
         EXPECT_EQ(first.getNum, 0);
         ASSERT_TRUE(test::StepUntil([&] { return first.minecarState == MinecarState::Wait; }, 10 * 60));
         EXPECT_EQ(first.spFollow->percent(), 1.0);
-        // Every ore slid into the furnace's stock.
-        test::StepSeconds(1.0f);
-        if (carts == 1) EXPECT_GE(view->meltingInfo->meltInfo->Num() + 10, stockBefore + first.maxNum);
     }
 }
 

@@ -1,0 +1,92 @@
+// One game frame of a late-game factory with the raw material chain at full tilt: five floors at
+// level 20, three shafts, four carts, the furnace and the carriage at level 20. Reports the frame's
+// cost and the heap allocations per frame once the pools and flight records are warm.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <new>
+#include <string>
+
+#include "app/Game.h"
+#include "app/Options.h"
+#include "engine/Log.h"
+#include "engine/store/PreferenceStore.h"
+
+namespace {
+std::atomic<long long> g_allocations{0};
+}  // namespace
+
+// Counting every allocation of the process: the replacements below pair malloc with free, which
+// g++ cannot see through.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return ::operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteLateGameSave(const fs::path& dir) {
+    auto store = engine::PreferenceStore::OpenFile(dir);
+    if (!store) return;
+    for (const char* kind : {"Sword", "Axe", "Shield", "Dagger", "Ring"}) store->SetInt(std::string("Floor_") + kind, 20);
+    for (int shaft = 0; shaft < 3; ++shaft) store->SetInt("Mine_" + std::to_string(shaft), 20);
+    store->SetInt("Minecar", 20);
+    store->SetInt("MeltingLevel", 20);
+    store->SetInt("Carriage", 20);
+    store->SetInt("IsOnTeach", 0);
+    store->SetString("Coin", "987654321");
+    store->Commit();
+}
+
+// Booted once and run for three minutes of game time, so every pool and flight record exists.
+bool BootLateGame() {
+    static bool booted = false, ok = false;
+    if (booted) return ok;
+    booted = true;
+    engine::Log::SetEcho(false);
+    const fs::path dir = fs::temp_directory_path() / "forgeworks-bench-chain";
+    fs::remove_all(dir);
+    WriteLateGameSave(dir);
+    Options options;
+    options.saveDir = dir;
+    options.assetsDir = FORGEWORKS_SOURCE_ASSETS;
+    std::string error;
+    ok = Game::Boot(options, error);
+    if (!ok) {
+        std::cerr << "bench_chain: the game did not start: " << error << '\n';
+        return false;
+    }
+    for (int i = 0; i < 3 * 60 * 60; ++i) Game::Step(1.0f / 60.0f);
+    return true;
+}
+
+void BM_LateGameFrame(benchmark::State& state) {
+    if (!BootLateGame()) {
+        state.SkipWithError("the game did not start");
+        return;
+    }
+    const long long before = g_allocations.load();
+    long long frames = 0;
+    for (auto _ : state) {
+        Game::Step(1.0f / 60.0f);
+        ++frames;
+    }
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames));
+}
+BENCHMARK(BM_LateGameFrame)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+
+}  // namespace

@@ -21,7 +21,9 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text3D.h"
 #include "engine/ui/UiComponents.h"
+#include "scene/FloorView.h"
 #include "scene/HorseInfo.h"
+#include "support/ChainScene.h"
 #include "support/Scenario.h"
 
 using engine::GameObject;
@@ -178,6 +180,51 @@ TEST_F(ChainTemplatesTest, AnIdleHorseEatsAfterAWholeNumberOfSecondsFromEightToF
         EXPECT_EQ(idle.curTime, 0.0f);
     }
     EXPECT_TRUE(idle.anim->GetTrigger("eat"));
+}
+
+// The chain's places in the factory: the carts' path runs through the furnace's stop trigger
+// after the loading point, and the carriage road meets the depot's gate before any floor's stop.
+TEST_F(ChainTemplatesTest, TheFactoryPlacesTheStopsWhereTheCartsAndTheCarriagePass) {
+    FactoryView* view = test::ChainScene::Start(
+        {{"Floor_Sword", 1}, {"Floor_Axe", 1}, {"Floor_Shield", 1}, {"Floor_Dagger", 1}, {"Floor_Ring", 1}}, false);
+    ASSERT_NE(view, nullptr);
+    auto tagged = [](engine::Transform* root, const char* tag) {
+        std::vector<engine::Bounds> out;
+        std::vector<engine::BoxCollider*> boxes;
+        root->gameObject()->GetComponentsInChildren<engine::BoxCollider>(boxes, true);
+        for (auto* b : boxes)
+            if (b->gameObject()->CompareTag(tag) && b->isTrigger()) out.push_back(b->bounds());
+        return out;
+    };
+    // The first fraction, walking from the far end (1) toward 0, at which a point lies in one of the boxes.
+    auto firstHit = [](const engine::SplinePath* path, const std::vector<engine::Bounds>& boxes) {
+        for (int s = 1000; s >= 0; --s)
+            for (const auto& b : boxes)
+                if (b.Contains(path->Evaluate(s / 1000.0))) return s / 1000.0;
+        return -1.0;
+    };
+
+    const engine::SplinePath* carts =
+        view->tramcar->Find("MinecarLine")->gameObject()->GetComponent<engine::SplinePath>();
+    const auto send = tagged(view->melt, "Send");
+    ASSERT_EQ(send.size(), 1u);
+    const double stop = firstHit(carts, send);
+    EXPECT_GT(stop, 0.0) << "the carts' path misses the furnace's stop";
+    EXPECT_LT(stop, 0.95) << "the stop must not catch carts at the loading point";
+
+    const engine::SplinePath* road = view->horseLine->gameObject()->GetComponent<engine::SplinePath>();
+    const auto gate = tagged(view->Trans->Find("Carriage"), "Carriage");
+    ASSERT_EQ(gate.size(), 1u);
+    const double depot = firstHit(road, gate);
+    ASSERT_GT(depot, 0.0) << "the road misses the depot's gate";
+    for (auto& [id, floor] : view->floorViewDic) {
+        const double at = firstHit(road, tagged(floor->Trans, "Floor"));
+        EXPECT_GT(at, 0.0) << id;
+        EXPECT_LT(at, depot) << "floor " << id << " comes before the depot";
+    }
+    // The idle horses beside the depot stand clear of the road's stops.
+    for (const auto& p : HorseMgr::Instance().spawnPos)
+        for (const auto& b : gate) EXPECT_FALSE(b.Contains(p));
 }
 
 }  // namespace

@@ -271,3 +271,28 @@ TEST_F(CarriageTest, TheDepotEmptiesTheBoxesFromTheTopDownAndPaysOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CarriageTest, AnUpgradeRaisesCapacityAndBoxesAtOnceAndTheArrowFollowsTheCoins) {
+    FactoryView* view = ChainScene::Start({{"Carriage", 6}});
+    HorseMgr& h = Horse();
+    ASSERT_EQ(h.boxNum, 1);
+    h.OnUpgrade();
+    EXPECT_EQ(h.level(), 7);
+    EXPECT_EQ(LocalSave::GetInt("Carriage", -1), 7);
+    EXPECT_EQ(h.boxNum, 2);
+    EXPECT_EQ(h.maxNum, h.GetHorseCarryNum());
+    EXPECT_EQ(h.maxNum, 33);
+
+    const int price = (*view->factoryInfo->floorLevelDic.Find(7))->NeedCoin;
+    CurrencyMgr::Instance().SetCoin(price - 1);
+    EXPECT_FALSE(h.upgrade->gameObject()->activeSelf());
+    CurrencyMgr::Instance().SetCoin(price);
+    EXPECT_TRUE(h.upgrade->gameObject()->activeSelf());
+    h.SetLevel(20);
+    CurrencyMgr::Instance().SetCoin(1e12);
+    EXPECT_FALSE(h.upgrade->gameObject()->activeSelf());
+}
+
+}  // namespace

@@ -349,3 +349,40 @@ TEST_F(MineMinecarTest, AnEmptyCartPassesTheFurnaceWithoutStopping) {
 }
 
 }  // namespace
+
+namespace {
+
+// Upgrades bought in the panel arrive as OnEfficiencyUpgrade and reach the building named.
+TEST_F(MineMinecarTest, EfficiencyUpgradesReachTheShaftTheLineOrTheFurnace) {
+    FactoryView* view = ChainScene::Start({{"Floor_Sword", 1}, {"Mine_2", 1}});
+    Send::SendMsg(SendType::OnEfficiencyUpgrade, MsgArgs{BuildType::Mine});
+    EXPECT_EQ(ChainScene::Shaft(view, 0).level(), 2) << "one argument means shaft 0";
+    Send::SendMsg(SendType::OnEfficiencyUpgrade, MsgArgs{BuildType::Mine, int32_t{2}});
+    EXPECT_EQ(ChainScene::Shaft(view, 2).level(), 2);
+    EXPECT_EQ(ChainScene::Shaft(view, 1).level(), 0);
+    Send::SendMsg(SendType::OnEfficiencyUpgrade, MsgArgs{BuildType::Minecar});
+    EXPECT_EQ(view->tracmcarInfo->level(), 2);
+    EXPECT_EQ(ChainScene::Cart(view, 0).maxNum, 20);
+    Send::SendMsg(SendType::OnEfficiencyUpgrade, MsgArgs{BuildType::Meltingfurnace});
+    EXPECT_EQ(view->meltingInfo->level(), 2);
+    for (BuildType other : {BuildType::Sword, BuildType::Carriage})
+        Send::SendMsg(SendType::OnEfficiencyUpgrade, MsgArgs{other});
+    EXPECT_EQ(ChainScene::Shaft(view, 0).level(), 2);
+    EXPECT_EQ(view->tracmcarInfo->level(), 2);
+    EXPECT_EQ(view->meltingInfo->level(), 2);
+}
+
+TEST_F(MineMinecarTest, TheLinesArrowShowsFromTheLevelRowsPriceUpToTheHighestLevel) {
+    FactoryView* view = ChainScene::Start({{"Minecar", 3}});
+    const int price = (*view->factoryInfo->floorLevelDic.Find(3))->NeedCoin;
+    engine::GameObject* arrow = view->tracmcarInfo->upgradeArrow->gameObject();
+    CurrencyMgr::Instance().SetCoin(price - 1);
+    EXPECT_FALSE(arrow->activeSelf());
+    CurrencyMgr::Instance().SetCoin(price);
+    EXPECT_TRUE(arrow->activeSelf());
+    view->tracmcarInfo->SetLevel(20);
+    CurrencyMgr::Instance().SetCoin(1e12);
+    EXPECT_FALSE(arrow->activeSelf());
+}
+
+}  // namespace

@@ -250,9 +250,19 @@ void Renderer::DrawCamera(const CameraProjection& cam, uint32_t cullingMask) {
             }
         }
     }
+    // A camera given part of the screen draws only there.
+    const bool partial = cam.rect.x > 0.5f || cam.rect.y > 0.5f || cam.rect.width < screen_.x - 0.5f ||
+                         cam.rect.height < screen_.y - 0.5f;
+    if (partial) {
+        Point2 tl = ToTarget(cam.rect.x, cam.rect.y + cam.rect.height);
+        SDL_Rect clip{static_cast<int>(std::lround(tl.x)), static_cast<int>(std::lround(tl.y)),
+                      static_cast<int>(std::lround(cam.rect.width * sx_)), static_cast<int>(std::lround(cam.rect.height * sy_))};
+        SDL_RenderSetClipRect(target_, &clip);
+    }
     HideCoveredLevels(cam);
     FlushScene();
     DrawLabels(labels);
+    if (partial) SDL_RenderSetClipRect(target_, nullptr);
 }
 
 void Renderer::AddPolygon(const Vec3* screen, int count, float depth, uint32_t rgba) {

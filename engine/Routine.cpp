@@ -70,12 +70,11 @@ RunnerState& R() {
     return r;
 }
 
-void DestroyChain(Routine::Handle top) {
-    // Destroy the innermost first; each frame owns only itself.
-    std::vector<Routine::Handle> chain;
-    for (Routine::Handle h = top; h; h = h.promise().wait == Routine::Wait::Child ? h.promise().child : Routine::Handle{})
-        chain.push_back(h);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) it->destroy();
+void DestroyChain(Routine::Handle h) {
+    // Destroy the innermost first; each frame owns only itself. Chains are a few calls deep.
+    if (!h) return;
+    if (h.promise().wait == Routine::Wait::Child) DestroyChain(h.promise().child);
+    h.destroy();
 }
 
 bool WaitOver(const Routine::promise_type& p) {

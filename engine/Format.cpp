@@ -13,9 +13,10 @@ std::string FormatFixed(double value, int decimals) {
     // round half away from zero there: 2.5 -> 3, 0.125 -> 0.13.
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
-    std::string s(buf);
+    // Read in place: a copy of these 20 characters would be a heap allocation per label shown.
+    const std::string_view s(buf);
     std::size_t e = s.find('e');
-    int exp = std::atoi(s.c_str() + e + 1);
+    int exp = std::atoi(buf + e + 1);
     std::string digits;
     for (std::size_t i = 0; i < e; ++i)
         if (s[i] != '.') digits += s[i];
@@ -54,12 +55,12 @@ std::string FormatGeneral(double value, int significantDigits) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*e", significantDigits - 1, value);
     // buf: [-]d.ddddde[+-]xx
-    std::string s(buf);
+    const std::string_view s(buf);
     std::size_t e = s.find('e');
-    std::string mant = s.substr(0, e);
-    int exp = std::atoi(s.c_str() + e + 1);
+    std::string_view mant = s.substr(0, e);
+    int exp = std::atoi(buf + e + 1);
     bool neg = mant[0] == '-';
-    if (neg) mant.erase(0, 1);
+    if (neg) mant.remove_prefix(1);
     std::string digits;
     for (char c : mant)
         if (c != '.') digits += c;

@@ -71,8 +71,9 @@ void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcep
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
-// Long enough for the miners, carts, furnace, floors and carriage to all be in their cycles.
-constexpr int kWarmFrames = 60 * 60;
+// Long enough for the miners, carts, furnace, floors and carriage to all be in their cycles and
+// for the pools to have grown to what the cycle needs.
+constexpr int kWarmFrames = 180 * 60;
 
 Options BenchOptions() {
     Options options;

@@ -12,6 +12,7 @@
 
 #include "app/Game.h"
 #include "app/Options.h"
+#include "bench/LateGame.h"
 #include "engine/Log.h"
 #include "engine/store/PreferenceStore.h"
 
@@ -38,19 +39,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void WriteLateGameSave(const fs::path& dir) {
-    auto store = engine::PreferenceStore::OpenFile(dir);
-    if (!store) return;
-    for (const char* kind : {"Sword", "Axe", "Shield", "Dagger", "Ring"}) store->SetInt(std::string("Floor_") + kind, 20);
-    for (int shaft = 0; shaft < 3; ++shaft) store->SetInt("Mine_" + std::to_string(shaft), 20);
-    store->SetInt("Minecar", 20);
-    store->SetInt("MeltingLevel", 20);
-    store->SetInt("Carriage", 20);
-    store->SetInt("IsOnTeach", 0);
-    store->SetString("Coin", "987654321");
-    store->Commit();
-}
-
 // Booted once and run for three minutes of game time, so every pool and flight record exists.
 bool BootLateGame() {
     static bool booted = false, ok = false;
@@ -59,7 +47,7 @@ bool BootLateGame() {
     engine::Log::SetEcho(false);
     const fs::path dir = fs::temp_directory_path() / "forgeworks-bench-chain";
     fs::remove_all(dir);
-    WriteLateGameSave(dir);
+    if (auto store = engine::PreferenceStore::OpenFile(dir)) bench::WriteLateGameSave(*store);
     Options options;
     options.saveDir = dir;
     options.assetsDir = FORGEWORKS_SOURCE_ASSETS;

@@ -83,12 +83,21 @@ bool ParticleAt(const ParticleEffect& effect, int index, uint64_t seed, Particle
         if (t < 0 || t > 1) return false;
     }
     const auto i = static_cast<uint64_t>(index);
+    const float size = effect.size();
+    if (effect.loop()) {
+        // A steady plume (smoke from a chimney): puffs rise and drift, growing as they fade.
+        float yaw = 2 * kPi * Hash01(seed, i * 5 + 1);
+        float drift = 0.25f * Hash01(seed, i * 5 + 2);
+        out.offset = Vec3{std::cos(yaw) * drift * t, 0.9f * t, std::sin(yaw) * drift * t} * size;
+        out.radius = size * (0.08f + 0.14f * t);
+        out.alpha = 0.75f * (1 - t) * (t < 0.15f ? t / 0.15f : 1.0f);
+        return true;
+    }
     float yaw = 2 * kPi * Hash01(seed, i * 3 + 0);
     float up = 0.35f + 0.65f * Hash01(seed, i * 3 + 1);  // mostly upwards
     float speed = 0.55f + 0.45f * Hash01(seed, i * 3 + 2);
     float side = std::sqrt(std::max(0.0f, 1 - up * up));
     Vec3 dir{std::cos(yaw) * side, up, std::sin(yaw) * side};
-    const float size = effect.size();
     float travel = 1 - (1 - t) * (1 - t);  // fast out, slowing down
     out.offset = dir * (size * speed * travel * 0.6f) + Vec3{0, -0.25f * size * t * t, 0};
     out.radius = size * 0.07f * (1.2f - 0.8f * t);

@@ -15,7 +15,7 @@ namespace engine::render {
 // object's local space after its transform, so children move along with it.
 Affine AnimatorMotion(const Animator& animator);
 
-// One particle of a burst at a moment: where it is relative to the effect (local units before the
+// One particle of an effect at a moment (a burst flying apart, or a looping plume rising): where it is relative to the effect (local units before the
 // object's scale), how big (the same units) and how opaque. `index` runs 0 … kParticles - 1.
 struct Particle {
     Vec3 offset;

@@ -392,6 +392,17 @@ TEST_F(RendererTest, AnimatorStatesParticlesAndLabelsDraw) {
     auto late = Frame();
     EXPECT_NEAR(InkBox(*late, red).width(), 40, 2) << "the floor at full size";
     EXPECT_EQ(InkBox(*late, yellow).width(), 0) << "the burst is over";
+
+    // A looping effect is a plume rising above its object, for as long as it plays.
+    effect->SetLoop(true);
+    effect->SetColor({1, 1, 1, 1});
+    effect->Play();
+    test::StepSeconds(3.0f);
+    auto plume = Frame();
+    Box smoke = InkBox(*plume, [](Rgba8 p) { return p.r > 60 && p.g > 60 && p.b > 60; });
+    ASSERT_GT(smoke.height(), 10);
+    EXPECT_LT(smoke.y0, 100 - 20) << "it rises above the object";
+    EXPECT_LE(smoke.y1, 100 + 6) << "and does not fall below it";
 }
 
 // Scene objects seen by an interface camera (a burst flying to the coin counter) draw over the

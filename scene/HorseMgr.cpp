@@ -27,6 +27,7 @@
 #include "scene/BezierMgr.h"
 #include "scene/FactoryViewMgr.h"
 #include "scene/FxEarnProxy.h"
+#include "scene/SavedLevel.h"
 
 namespace {
 void SetActive(engine::Transform* t, bool value) {
@@ -86,6 +87,12 @@ const RefHorse* HorseMgr::Row() const {
 void HorseMgr::OnGameStart(const MsgArgs& /*args*/) {
     cur_Num = 0;
     SetCurCoin(LocalSave::GetInt(HORSETAKECOIN, 0));
+    if (m_curCoin < 0) {
+        // Paying a negative sum at the depot would take coins away; nothing was on board.
+        engine::Log::Warning("The saved " + std::string(HORSETAKECOIN) + " is " + std::to_string(m_curCoin) +
+                             ", below 0; the carriage starts empty");
+        SetCurCoin(0);
+    }
     if (m_curCoin > 0) {
         CurrencyMgr& coins = CurrencyMgr::Instance();
         coins.SetCoin(coins.Coin() + m_curCoin);
@@ -104,7 +111,8 @@ void HorseMgr::OnGameStart(const MsgArgs& /*args*/) {
         horse = obj->transform();
     }
 
-    SetLevel(LocalSave::GetInt(CARRIAGE, 1));
+    SetLevel(SavedLevel(CARRIAGE, LocalSave::GetInt(CARRIAGE, 1), 1,
+                        FactoryMgr::Instance().GetBuildMaxLevel(BuildType::Carriage)));
 
     anim = horse->gameObject()->GetComponent<engine::Animator>();
     UI = horse->Find("capacity-1");

@@ -28,6 +28,11 @@ MeltInfo::MeltInfo(engine::GameObject* go, MeltingInfo* owner) : itemGO(go), mel
     upgradeArrow = t->Find("upgrade");
     produce_ = [this] { ProduceIngot(); };
     SetNum(LocalSave::GetInt(MELTINGNUM, 0));
+    if (m_num < 0) {
+        engine::Log::Warning("The saved " + std::string(MELTINGNUM) + " is " + std::to_string(m_num) +
+                             ", below 0; the furnace starts empty");
+        SetNum(0);
+    }
     FreshNum();
 }
 

@@ -11,11 +11,13 @@
 #include "framework/LocalSave.h"
 #include "model/CurrencyMgr.h"
 #include "model/FactoryMgr.h"
+#include "scene/SavedLevel.h"
 
 MeltingInfo::MeltingInfo(engine::GameObject* go, FactoryView* view)
     : itemGO(go), trans(go->transform()), factoryView(view) {
     melt = trans->Find("Melt");
-    SetLevel(LocalSave::GetInt(MELTINGLEVEL, 1));
+    SetLevel(SavedLevel(MELTINGLEVEL, LocalSave::GetInt(MELTINGLEVEL, 1), 1,
+                        FactoryMgr::Instance().GetBuildMaxLevel(BuildType::Meltingfurnace)));
     inPos = trans->Find("InPos");
     endPos = trans->Find("EndPos");
     if (inPos)

@@ -17,6 +17,7 @@
 #include "framework/Util.h"
 #include "model/CurrencyMgr.h"
 #include "model/FactoryMgr.h"
+#include "scene/SavedLevel.h"
 
 namespace {
 std::string LevelKey(int32_t index) { return std::string(MineInfo::MINELEVEL) + std::to_string(index); }
@@ -37,7 +38,8 @@ MineInfo::MineInfo(engine::GameObject* go, FactoryView* view, int32_t idx)
     btnUnlock = Util::GetChildControl<engine::Button>(trans, "capacity-4/imgBG/imgProgressBG (1)");
     col = go->GetComponent<engine::Collider>();
 
-    SetLevel(LocalSave::GetInt(LevelKey(index), index == 0 ? 1 : 0));
+    SetLevel(SavedLevel(LevelKey(index), LocalSave::GetInt(LevelKey(index), index == 0 ? 1 : 0), 0,
+                        FactoryMgr::Instance().GetBuildMaxLevel(BuildType::Mine)));
     InitMsg();
     DicInit();
 

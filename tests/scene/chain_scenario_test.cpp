@@ -132,3 +132,33 @@ TEST_F(ChainScenarioTest, ARestartKeepsLevelsAndStockAndPaysBoxAndCarriageCoinsO
 }
 
 }  // namespace
+
+namespace {
+
+// A save edited by hand or damaged: each value out of range is named in the log and the nearest
+// workable value is used, so the chain keeps running.
+TEST_F(ChainScenarioTest, OutOfRangeSavedValuesAreReportedAndBroughtIntoRange) {
+    struct Case {
+        const char* key;
+        int32_t saved, used;
+    };
+    const Case cases[] = {{"Minecar", 0, 1},      {"Minecar", 99, 20}, {"MeltingLevel", -3, 1}, {"Carriage", 0, 1},
+                          {"Mine_1", -2, 0},      {"Mine_0", 50, 20},  {"MeltingNum", -5, 0},   {"HorseTakeCoin", -40, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.saved));
+        FactoryView* view = test::ChainScene::Start({{c.key, c.saved}, {"Floor_Sword", 1}, {"Coin", std::string("5")}});
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(LocalSave::GetInt(c.key, -100), c.used);
+        bool named = false;
+        for (const auto& line : engine::Log::Lines())
+            named = named || (line.level == engine::LogLevel::Warning && line.text.find(c.key) != std::string::npos);
+        EXPECT_TRUE(named);
+        EXPECT_EQ(CurrencyMgr::Instance().Coin(), 5);
+        test::StepSeconds(30.0f);
+        int ore = view->meltingInfo->meltInfo->Num() + view->GetFloorViewWithFloorID(0)->getnum();
+        for (const auto& [i, cart] : view->tracmcarInfo->minecarDic) ore += cart->curNum;
+        EXPECT_GT(ore, 0) << "the miners' ore still reaches the carts";
+    }
+}
+
+}  // namespace

@@ -20,7 +20,9 @@
 #include "engine/render/SpriteRasterizer.h"
 #include "engine/render/TextRenderer.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Letterbox.h"
 #include "engine/ui/Mask.h"
@@ -38,6 +40,8 @@ constexpr float kSplitPixels = 40;
 constexpr int kMaxSplit = 16;
 // The world grid level faces are cut on (world units).
 constexpr float kLevelCell = 1.0f;
+// How much darker a held button is drawn.
+constexpr float kPressedShade = 0.8f;
 
 uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0f)); }
 
@@ -199,11 +203,16 @@ void Renderer::DrawFrame() {
     for (Camera* c : cameras)
         if (!isInterface(c)) DrawCamera(c->projection(), c->cullingMask());
 
+    // A button held down under the pointer is drawn a shade darker, as feedback for the press.
+    pressed_ = nullptr;
+    if (Input::GetMouseButton(0) && EventSystem::IsPointerOverGameObject())
+        if (Button* b = EventSystem::ButtonOf(EventSystem::PointerTarget()); b && b->IsInteractable())
+            pressed_ = b->gameObject();
     for (Canvas* canvas : Canvas::InDrawOrder()) {
         const GameObject* o = canvas->gameObject();
         if (!o->activeInHierarchy()) continue;
         clips_.clear();
-        DrawWidgets(o->transform(), 1.0f);
+        DrawWidgets(o->transform(), 1.0f, 1.0f);
     }
     SDL_RenderSetClipRect(target_, nullptr);
     for (Camera* c : cameras)
@@ -586,16 +595,17 @@ void Renderer::DrawLabels(std::vector<Label>& labels) {
 // ---------------------------------------------------------------------------------------------
 // Interface
 
-void Renderer::DrawWidgets(const Transform* t, float alpha) {
+void Renderer::DrawWidgets(const Transform* t, float alpha, float shade) {
     const GameObject* o = t->gameObject();
     if (!o->activeSelf() || o->destroyed()) return;
+    if (o == pressed_) shade *= kPressedShade;
     if (const auto* g = o->GetComponent<CanvasGroup>()) alpha *= g->alpha();
     if (alpha <= 0.002f) return;
 
     const Mask* mask = o->GetComponent<Mask>();
     const auto* image = o->GetComponent<Image>();
-    if (image && image->enabled() && (!mask || mask->showMaskGraphic())) DrawImage(*image, alpha);
-    if (const auto* text = o->GetComponent<Text>(); text && text->enabled()) DrawText(*text, alpha);
+    if (image && image->enabled() && (!mask || mask->showMaskGraphic())) DrawImage(*image, alpha, shade);
+    if (const auto* text = o->GetComponent<Text>(); text && text->enabled()) DrawText(*text, alpha, shade);
 
     bool clipped = false;
     if (mask) {
@@ -615,17 +625,18 @@ void Renderer::DrawWidgets(const Transform* t, float alpha) {
             clipped = true;
         }
     }
-    for (const Transform* child : t->children()) DrawWidgets(child, alpha);
+    for (const Transform* child : t->children()) DrawWidgets(child, alpha, shade);
     if (clipped) {
         clips_.pop_back();
         SDL_RenderSetClipRect(target_, clips_.empty() ? nullptr : &clips_.back());
     }
 }
 
-void Renderer::DrawImage(const Image& img, float alpha) {
+void Renderer::DrawImage(const Image& img, float alpha, float shade) {
     const RectTransform* rt = img.rectTransform();
     if (!rt) return;
-    const Color col = img.color();
+    Color col = img.color();
+    col = {col.r * shade, col.g * shade, col.b * shade, col.a};
     const float a = col.a * alpha;
     if (a <= 0.002f) return;
     RectTransform::Corners c = rt->ScreenCorners(screen_);
@@ -642,14 +653,15 @@ void Renderer::DrawImage(const Image& img, float alpha) {
     const float border = layoutHeight > 1e-3f ? h / layoutHeight : 1.0f;
     const Sprite* sprite = img.sprite();
     if (sprite && img.preserveAspect()) {
-        auto found = aspects_.find(sprite);
-        if (found == aspects_.end()) {
+        // By path, checked against the sprite itself: a reloaded pack makes new sprites.
+        auto found = aspects_.find(sprite->path);
+        if (found == aspects_.end() || found->second.first != sprite) {
             DrawingInfo info;
             std::string error;
             float aspect = SpriteRasterizer::Describe(*sprite, info, error) && info.height > 0 ? info.width / info.height : 1;
-            found = aspects_.emplace(sprite, aspect).first;
+            found = aspects_.insert_or_assign(sprite->path, std::pair{sprite, aspect}).first;
         }
-        const float want = found->second;
+        const float want = found->second.second;
         float s = 1, t = 1;  // share of the rectangle kept on each axis
         if (w / h > want) s = want * h / w;
         else t = w / (want * h);
@@ -720,10 +732,11 @@ void Renderer::DrawImage(const Image& img, float alpha) {
     SDL_RenderGeometry(target_, tex ? tex->texture : nullptr, v.data(), static_cast<int>(v.size()), nullptr, 0);
 }
 
-void Renderer::DrawText(const Text& text, float alpha) {
+void Renderer::DrawText(const Text& text, float alpha, float shade) {
     const RectTransform* rt = text.rectTransform();
     if (!rt || text.text().empty()) return;
-    const Color col = text.color();
+    Color col = text.color();
+    col = {col.r * shade, col.g * shade, col.b * shade, col.a};
     const float a = col.a * alpha;
     if (a <= 0.002f) return;
     const Letterbox box = Letterbox::For(screen_);

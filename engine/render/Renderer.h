@@ -106,9 +106,10 @@ private:
     void FlushScene();
     void DrawLabels(std::vector<Label>& labels);
 
-    void DrawWidgets(const Transform* t, float alpha);
-    void DrawImage(const Image& image, float alpha);
-    void DrawText(const Text& text, float alpha);
+    // `alpha`: the canvas groups' product; `shade`: darkening of a held button's subtree.
+    void DrawWidgets(const Transform* t, float alpha, float shade);
+    void DrawImage(const Image& image, float alpha, float shade);
+    void DrawText(const Text& text, float alpha, float shade);
 
     struct Point2 {
         float x, y;
@@ -128,8 +129,10 @@ private:
     float lowest_ = 0;  // the lowest point of everything else drawn by the camera
     std::vector<SDL_Vertex> scratch_;  // vertices of items_, before sorting
     std::vector<SDL_Vertex> sorted_;   // the frame's geometry in drawing order
-    std::unordered_map<const Sprite*, float> aspects_;  // drawing width / height, for preserveAspect
+    // Drawing width / height per sprite path, for preserveAspect.
+    std::unordered_map<std::string, std::pair<const Sprite*, float>> aspects_;
     std::vector<SDL_Rect> clips_;      // interface masks, innermost last
+    const GameObject* pressed_ = nullptr;  // the button held down this frame
 };
 
 }  // namespace engine::render

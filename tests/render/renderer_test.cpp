@@ -20,6 +20,7 @@
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Mask.h"
@@ -305,6 +306,19 @@ TEST_F(RendererTest, SiblingOrderGroupsAndMasks) {
     EXPECT_TRUE(Black(outside) || outside.b < 60) << "clipped by the mask";
     EXPECT_FALSE(White(frameOnly)) << "the mask's own image is not shown";
     EXPECT_FALSE(White(at(0, -700)));
+}
+
+// A button held down under the pointer is drawn darker until it is released.
+TEST_F(RendererTest, AHeldButtonIsDrawnDarker) {
+    Input::SetScreenSize({540, 960});
+    Image* img = NewImage("Button", NewCanvas(), {0, 0}, {400, 200});
+    img->gameObject()->AddComponent<Button>();
+    Input::QueuePointer(Input::PointerAction::Down, {270, 480});
+    test::StepFrames(1);
+    EXPECT_NEAR(Frame()->Pixel(270, 480).r, 204, 2);
+    Input::QueuePointer(Input::PointerAction::Up, {270, 480});
+    test::StepFrames(1);
+    EXPECT_TRUE(White(Frame()->Pixel(270, 480)));
 }
 
 // Every sprite of every shipped pack draws through the cache without an error, leaving ink in

@@ -100,7 +100,8 @@ void FloorView::SetCurCoin(int32_t value) {
 
 void FloorView::SetData(FloorInfo* info, float offset) {
     m_floorInfo = info;
-    const float x = -static_cast<float>(info->GetFloorIndex()) * offset;
+    // The floor number is negated as an integer, so the first floor stands at +0, not -0.
+    const float x = static_cast<float>(-info->GetFloorIndex()) * offset;
     Trans->SetLocalPosition({x, 0, 0});
     m_state = ItemState::InUse;
     FreshView();

@@ -125,6 +125,7 @@ TEST_F(FactoryViewTest, ASavedGameBuildsItsFloorsQuietlyInPlace) {
         FloorView* v = view->GetFloorViewWithFloorID(i);
         ASSERT_NE(v, nullptr);
         EXPECT_EQ(v->Trans->localPosition(), (engine::Vec3{xs[i], 0, 0}));
+        EXPECT_EQ(std::signbit(v->Trans->localPosition().x), i > 0) << i;  // the first at +0: scripts read it as text
         EXPECT_EQ(v->Trans->parent()->gameObject()->name(), "Floor");
         EXPECT_FALSE(ShowAnimator(*v)->HasPlayed("FloorShow"));
         EXPECT_FALSE(v->beltAnim->HasPlayed("BeltOpen"));

@@ -76,6 +76,7 @@ TEST_F(ChainTemplatesTest, ShaftsCarryTheMinerTheBuySignAndTheirIndexNames) {
         ExpectComponent<engine::ParticleEffect>(shaft, "Sparks");
         ExpectComponent<engine::Text3D>(shaft, "capacity-4/imgBG/imgProgressBG/txtProgress (1)");
         ExpectComponent<engine::Button>(shaft, "capacity-4/imgBG/imgProgressBG (1)");
+        ExpectComponent<engine::BoxCollider>(shaft, "capacity-4/imgBG/imgProgressBG (1)");  // tapped through it
         // The load hangs under the part of the figure that carries the first box collider.
         auto* body = shaft->transform()->Find("Miners")->gameObject()->GetComponentInChildren<engine::BoxCollider>(true);
         ASSERT_NE(body, nullptr);

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/Camera.h"
+#include "engine/Input.h"
+#include "engine/Instantiate.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/anim/Animator.h"
@@ -76,6 +79,28 @@ TEST_F(MineMinecarTest, BuyingAShaftTakesExactlyItsPriceAndStartsItsMiner) {
     EXPECT_FALSE(shaft.wood->gameObject()->activeSelf());
     EXPECT_TRUE(shaft.col->enabled());
     EXPECT_EQ(shaft.tunnel->minerState, MinerState::Mining);
+}
+
+TEST_F(MineMinecarTest, TheBuySignTakesATapThroughTheMainCamera) {
+    FactoryView* view = ChainScene::Start({{"Floor_Sword", 1}});
+    engine::GameObject* scene = engine::Instantiate("Scene/Main");
+    ASSERT_NE(scene, nullptr);
+    engine::Camera* cam = engine::Camera::main();
+    ASSERT_NE(cam, nullptr);
+    engine::Input::SetScreenSize({540, 960});
+    // Look at the shaft, as a player who panned there would.
+    MineInfo& shaft = ChainScene::Shaft(view, 1);
+    const engine::Vec3 sign = shaft.btnUnlock->transform()->position();
+    cam->transform()->SetPosition(sign - cam->transform()->forward() * 40.0f);
+    CurrencyMgr::Instance().SetCoin(5000);
+    test::StepFrames(1);
+    const engine::Vec3 at = cam->WorldToScreenPoint(sign);
+    engine::Input::QueuePointer(engine::Input::PointerAction::Down, {at.x, at.y});
+    test::StepFrames(2);
+    engine::Input::QueuePointer(engine::Input::PointerAction::Up, {at.x, at.y});
+    test::StepFrames(1);
+    EXPECT_EQ(shaft.level(), 1);
+    EXPECT_EQ(CurrencyMgr::Instance().Coin(), 0);
 }
 
 TEST_F(MineMinecarTest, TheShaftUpgradeCostsLevelTimesAFifthOfTheScaledPrice) {

@@ -40,6 +40,8 @@ constexpr float kSplitPixels = 40;
 constexpr int kMaxSplit = 16;
 // The world grid level faces are cut on (world units).
 constexpr float kLevelCell = 1.0f;
+// Text taller than this is drawn at this size: a zoomed-in label must not make a giant texture.
+constexpr int kMaxTextPixels = 400;
 // How much darker a held button is drawn.
 constexpr float kPressedShade = 0.8f;
 
@@ -576,8 +578,12 @@ void Renderer::DrawLabels(std::vector<Label>& labels) {
     for (const Label& l : labels) {
         const Color c = l.text->color();
         if (c.a <= 0.003f || l.pixels < 3) continue;
+        // Far off screen: not worth making the text (a label is at most a few dozen glyphs wide).
+        float outW = screen_.x * sx_, outH = screen_.y * sy_;
+        if (l.at.x < -l.pixels * 20 || l.at.x > outW + l.pixels * 20 || l.at.y < -l.pixels * 4 || l.at.y > outH + l.pixels * 4)
+            continue;
         TextStyle style;
-        style.pixelSize = static_cast<int>(std::lround(l.pixels));
+        style.pixelSize = std::min(static_cast<int>(std::lround(l.pixels)), kMaxTextPixels);
         style.bold = true;
         style.outline = true;
         style.rgba = Pack({c.r, c.g, c.b, 1}, 1, 1);
@@ -744,7 +750,7 @@ void Renderer::DrawText(const Text& text, float alpha, float shade) {
     const float widgetScale = m.v.Length();
     const Rect r = rt->ScreenRect(screen_);
     TextStyle style;
-    style.pixelSize = static_cast<int>(std::lround(text.fontSize() * widgetScale * box.scale * sy_));
+    style.pixelSize = std::min(static_cast<int>(std::lround(text.fontSize() * widgetScale * box.scale * sy_)), kMaxTextPixels);
     if (style.pixelSize < 3) return;
     style.bold = text.bold();
     style.maxWidth = static_cast<int>(std::floor(r.width * sx_));

@@ -19,6 +19,12 @@
 #include "framework/WindowMgr.h"
 #include "model/CurrencyMgr.h"
 
+// This program replaces the global allocator with malloc/free to count allocations; g++ sees the
+// inlined free() of memory that came through operator new and warns of a mismatch that is not one.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 // Every operator new of this program is counted, so a frame's allocations can be read off as the
 // difference of two counts. Only this benchmark program replaces them.
 namespace {

@@ -55,7 +55,8 @@ FloorView::FloorView(engine::GameObject* floorObject, FloorType type) {
         fx->SetActive(true);
     }
 
-    m_getNum = LocalSave::GetInt(GetNumKey(), 0);
+    // Written back, so the key exists from the floor's first run on.
+    SetGetnum(LocalSave::GetInt(GetNumKey(), 0));
     ShowGetNum();
 
     upgradeArrow = Trans->Find("House/upgrade");

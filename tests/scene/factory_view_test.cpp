@@ -80,6 +80,7 @@ TEST_F(FactoryViewTest, NewGameBuysTheSwordFloorThenRefusesTheAxeWithoutCoins) {
     EXPECT_EQ(sword->itemGO->name(), "Floor(Clone)");
     EXPECT_EQ(sword->itemGO->tag(), "Sword");
     EXPECT_EQ(LocalSave::GetInt("Floor_Sword", -1), 1);
+    EXPECT_EQ(LocalSave::GetInt("Floor(Clone)_Sword_GetNum", -1), 0);  // written back at once
     EXPECT_TRUE(ShowAnimator(*sword)->HasPlayed("FloorShow"));
     EXPECT_FALSE(sword->beltAnim->HasPlayed("BeltOpen"));  // the first floor's belt needs no opening
     EXPECT_FALSE(Sign(0)->activeSelf());

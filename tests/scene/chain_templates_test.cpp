@@ -88,7 +88,7 @@ TEST_F(ChainTemplatesTest, ShaftsCarryTheMinerTheBuySignAndTheirIndexNames) {
     }
 }
 
-TEST_F(ChainTemplatesTest, TheMinecarLineHasFourHiddenSlotsOnOnePath) {
+TEST_F(ChainTemplatesTest, TheMinecarLineHasFourHiddenSlotsEachWithItsLineOnTheRails) {
     GameObject* line = Build("Prefab/Minecar/Tramcar");
     EXPECT_EQ(line->tag(), "Minecar");
     ASSERT_GE(line->transform()->childCount(), 5);
@@ -102,6 +102,12 @@ TEST_F(ChainTemplatesTest, TheMinecarLineHasFourHiddenSlotsOnOnePath) {
         auto* follower = slot->transform()->Find("Tramcar")->gameObject()->GetComponent<engine::SplineFollower>();
         ASSERT_NE(follower, nullptr);
         ASSERT_NE(follower->spline(), nullptr) << "slot " << i << " follows no path";
+        EXPECT_EQ(follower->spline()->gameObject(), slot->transform()->Find("Line")->gameObject());
+        // One line per cart: a loading point one cart length behind the previous cart's.
+        if (i > 0) {
+            const auto* before = line->transform()->GetChild(i - 1)->Find("Tramcar")->gameObject()->GetComponent<engine::SplineFollower>();
+            EXPECT_GT(follower->spline()->Evaluate(1.0).x - before->spline()->Evaluate(1.0).x, 1.1f) << i;
+        }
         // Carts wait at the loading point, the path's far end, and roll toward its start.
         EXPECT_EQ(follower->direction(), engine::SplineDirection::Backward);
         EXPECT_EQ(follower->percent(), 1.0);
@@ -205,13 +211,15 @@ TEST_F(ChainTemplatesTest, TheFactoryPlacesTheStopsWhereTheCartsAndTheCarriagePa
         return -1.0;
     };
 
-    const engine::SplinePath* carts =
-        view->tramcar->Find("MinecarLine")->gameObject()->GetComponent<engine::SplinePath>();
     const auto send = tagged(view->melt, "Send");
     ASSERT_EQ(send.size(), 1u);
-    const double stop = firstHit(carts, send);
-    EXPECT_GT(stop, 0.0) << "the carts' path misses the furnace's stop";
-    EXPECT_LT(stop, 0.95) << "the stop must not catch carts at the loading point";
+    for (int i = 0; i < 4; ++i) {
+        const engine::SplinePath* carts =
+            view->tramcar->GetChild(i)->Find("Line")->gameObject()->GetComponent<engine::SplinePath>();
+        const double stop = firstHit(carts, send);
+        EXPECT_GT(stop, 0.0) << "cart " << i << "'s line misses the furnace's stop";
+        EXPECT_LT(stop, 0.95) << "the stop must not catch cart " << i << " at the loading point";
+    }
 
     const engine::SplinePath* road = view->horseLine->gameObject()->GetComponent<engine::SplinePath>();
     const auto gate = tagged(view->Trans->Find("Carriage"), "Carriage");

@@ -411,3 +411,47 @@ TEST_F(MineMinecarTest, TheLinesArrowShowsFromTheLevelRowsPriceUpToTheHighestLev
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MineMinecarTest, ATrainOfCartsUnloadsInTurnAtTheFurnace) {
+    FactoryView* view = ChainScene::Start({{"Floor_Sword", 1}, {"Minecar", 5}});
+    ChainScene::StopMiner(view, 0);
+    Minecar& first = ChainScene::Cart(view, 0);
+    Minecar& second = ChainScene::Cart(view, 1);
+    // One circuit brings the cart that joined at cart 0's place to its own loading point behind it.
+    ChainScene::FillCart(first);
+    ChainScene::FillCart(second);
+    ASSERT_TRUE(test::StepUntil(
+        [&] { return first.minecarState == MinecarState::Wait && second.minecarState == MinecarState::Wait; },
+        20 * 60));
+    EXPECT_GT(second.car->position().x, first.car->position().x + 1.0f);
+
+    ChainScene::FillCart(first);
+    ChainScene::FillCart(second);
+    ASSERT_TRUE(test::StepUntil([&] { return first.minecarState == MinecarState::Fall; }, 10 * 60));
+    EXPECT_EQ(second.minecarState, MinecarState::Stop) << "the cart behind halts while the first unloads";
+    ASSERT_TRUE(test::StepUntil([&] { return first.minecarState == MinecarState::Move; }, 10 * 60));
+    EXPECT_EQ(second.minecarState, MinecarState::Move);
+    ASSERT_TRUE(test::StepUntil([&] { return second.minecarState == MinecarState::Fall; }, 10 * 60));
+    EXPECT_EQ(first.minecarState, MinecarState::Stop) << "the emptied cart waits for the second in its turn";
+    ASSERT_TRUE(test::StepUntil(
+        [&] { return first.minecarState == MinecarState::Wait && second.minecarState == MinecarState::Wait; },
+        20 * 60));
+}
+
+TEST_F(MineMinecarTest, ACartJoiningWhileCartZeroUnloadsStandsByItAndRollsWhenItIsEmpty) {
+    FactoryView* view = ChainScene::Start({{"Floor_Sword", 1}, {"Minecar", 4}});
+    ChainScene::StopMiner(view, 0);
+    Minecar& first = ChainScene::Cart(view, 0);
+    Minecar& joining = ChainScene::Cart(view, 1);
+    ChainScene::FillCart(first);
+    ASSERT_TRUE(test::StepUntil([&] { return first.minecarState == MinecarState::Fall; }, 10 * 60));
+    view->tracmcarInfo->Upgrade();
+    EXPECT_EQ(joining.minecarState, MinecarState::Stop);
+    EXPECT_NEAR(joining.car->position().x, first.car->position().x, 1e-3);
+    ASSERT_TRUE(test::StepUntil([&] { return first.minecarState == MinecarState::Move; }, 20 * 60));
+    EXPECT_EQ(joining.minecarState, MinecarState::Move);
+}
+
+}  // namespace

@@ -9,6 +9,43 @@
 
 namespace engine {
 
+namespace {
+
+// Frame sizes are rounded up to this grain; frames up to kPooledClasses grains are pooled.
+constexpr std::size_t kFrameGrain = 64;
+constexpr std::size_t kPooledClasses = 32;
+
+struct FreeFrame {
+    FreeFrame* next;
+};
+// Single-threaded like the frame loop. Freed frames are kept for the process's lifetime.
+FreeFrame* g_freeFrames[kPooledClasses] = {};
+
+std::size_t FrameClass(std::size_t size) { return size == 0 ? 0 : (size - 1) / kFrameGrain; }
+
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    const std::size_t c = FrameClass(size);
+    if (c >= kPooledClasses) return ::operator new(size);
+    if (FreeFrame* f = g_freeFrames[c]) {
+        g_freeFrames[c] = f->next;
+        return f;
+    }
+    return ::operator new((c + 1) * kFrameGrain);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    const std::size_t c = FrameClass(size);
+    if (c >= kPooledClasses) {
+        ::operator delete(frame);
+        return;
+    }
+    auto* f = static_cast<FreeFrame*>(frame);
+    f->next = g_freeFrames[c];
+    g_freeFrames[c] = f;
+}
+
 Routine::WaitAwaiter Routine::promise_type::await_transform(WaitForSeconds w) {
     wait = Wait::Scaled;
     until = Time::time() + w.seconds;

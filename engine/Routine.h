@@ -1,5 +1,6 @@
 #pragma once
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -47,6 +48,12 @@ public:
         Handle child{};        // routine being awaited
         Handle parent{};       // routine awaiting this one
         std::exception_ptr error;
+
+        // Frames come from free lists kept per size class, so a running game that keeps starting
+        // the same kinds of routine stops going to the heap for them once it has seen its busiest
+        // moment. Large frames go to the heap as usual.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }

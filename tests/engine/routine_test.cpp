@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <vector>
 
@@ -37,6 +39,19 @@ struct Recorder {
     Routine Fails() {
         co_await NextFrame{};
         throw std::runtime_error("boom");
+    }
+};
+
+// Routines whose frames differ in size: each value is kept across its wait, so it lives in the frame.
+struct Sized {
+    std::vector<int> done;
+    template <std::size_t N>
+    Routine Holds(int id) {
+        std::array<int, N> kept{};
+        kept.fill(id);
+        co_await WaitForSeconds{0.05f};
+        const bool intact = std::all_of(kept.begin(), kept.end(), [id](int v) { return v == id; });
+        done.push_back(intact ? id : -id);
     }
 };
 
@@ -120,4 +135,22 @@ TEST_F(RoutineTest, StopAllByOwner) {
     test::StepFrames(30);
     EXPECT_TRUE(a.at.empty());
     EXPECT_EQ(b.at.size(), 3u);
+}
+
+TEST_F(RoutineTest, FramesOfEverySizeKeepTheirStateWhenEndedFramesAreReused) {
+    Sized s;
+    std::vector<int> expected;
+    for (int round = 0; round < 3; ++round) {
+        const int base = round * 10;
+        Routines::Start(s.Holds<1>(base + 1));
+        const RoutineHandle stopped = Routines::Start(s.Holds<100>(base + 2));
+        Routines::Start(s.Holds<100>(base + 3));
+        Routines::Start(s.Holds<1000>(base + 4));  // past the pooled sizes
+        Routines::Start(s.Holds<30>(base + 5));
+        Routines::Stop(stopped);
+        test::StepFrames(10);
+        expected.insert(expected.end(), {base + 1, base + 3, base + 4, base + 5});
+    }
+    EXPECT_EQ(s.done, expected);
+    EXPECT_EQ(Routines::Count(), 0u);
 }

@@ -1,5 +1,6 @@
 #include "engine/Log.h"
 
+#include <exception>
 #include <iostream>
 
 namespace engine {
@@ -31,6 +32,16 @@ void Log::Write(LogLevel level, std::string_view text) {
     s.ring.push_back({level, std::string(text)});
     if (s.ring.size() > kRingSize) s.ring.pop_front();
     ++s.written;
+}
+
+void LogException(std::string_view where) {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        Log::Error(std::string(where) + " failed: " + e.what());
+    } catch (...) {
+        Log::Error(std::string(where) + " failed with an unknown exception");
+    }
 }
 
 void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }

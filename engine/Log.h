@@ -40,4 +40,9 @@ public:
 
 const char* LogLevelName(LogLevel level);
 
+// Call inside a catch block: logs the exception being handled as an error naming `where`. The frame
+// loop does this for every callback it makes, so one failing callback does not end the process
+// (and lose the frame's saved values) but only its own step.
+void LogException(std::string_view where);
+
 }  // namespace engine

@@ -108,12 +108,17 @@ void Scene::UpdateBehaviours() {
     for (std::size_t i = 0; i < count; ++i) {
         Behaviour* b = behaviours_[i];
         if (b->gameObject()->destroyed_ || !b->isActiveAndEnabled()) continue;
-        if (!b->started_) {
-            b->started_ = true;
-            b->Start();
-            if (b->gameObject()->destroyed_ || !b->isActiveAndEnabled()) continue;
+        try {
+            if (!b->started_) {
+                b->started_ = true;
+                b->Start();
+                if (b->gameObject()->destroyed_ || !b->isActiveAndEnabled()) continue;
+            }
+            b->Update();
+        } catch (...) {
+            // The other behaviours still step and the frame still commits.
+            LogException("a behaviour of " + b->gameObject()->name());
         }
-        b->Update();
     }
 }
 

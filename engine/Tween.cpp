@@ -3,6 +3,7 @@
 #include <deque>
 #include <vector>
 
+#include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
 
@@ -118,7 +119,11 @@ void Tween::Step() {
         if (finished && !r.dead) {
             r.dead = true;
             auto done = std::move(r.onComplete);
-            if (done) done();
+            try {
+                if (done) done();
+            } catch (...) {
+                LogException("a tween's end callback");
+            }
         }
     }
     std::erase_if(s.tweens, [](const Running& r) { return r.dead; });

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
@@ -524,7 +525,11 @@ void PhysicsInternals::Deliver(Collider& self, Collider& other) {
             if (proxy->onTriggerEnter) {
                 // A copy: the callback may replace itself (a pooled object set up again).
                 auto callback = proxy->onTriggerEnter;
-                callback(self, other);
+                try {
+                    callback(self, other);
+                } catch (...) {
+                    LogException("the trigger callback of " + o->name());
+                }
                 if (!self.isActiveAndEnabled() || !other.isActiveAndEnabled()) return;
             }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
 
@@ -75,11 +76,16 @@ bool Button::Click() {
             ~Depth() { --n; }  // also when a listener throws
         } depth(clicking_);
         const std::size_t count = listeners_.size();
-        for (std::size_t i = 0; i < count; ++i) {
-            if (listeners_[i].removed) continue;
-            // A copy: the listener may add listeners and so move the list while it runs.
-            std::function<void()> call = listeners_[i].call;
-            call();
+        try {
+            for (std::size_t i = 0; i < count; ++i) {
+                if (listeners_[i].removed) continue;
+                // A copy: the listener may add listeners and so move the list while it runs.
+                std::function<void()> call = listeners_[i].call;
+                call();
+            }
+        } catch (...) {
+            // A failing listener ends this click only, as any other frame callback.
+            LogException("a click listener of " + gameObject()->name());
         }
     }
     Compact();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ struct Probe : Behaviour {
         g_trace.push_back("update");
         if (Input::GetKeyDown(KeyCode::A)) g_trace.push_back("key");
     }
+};
+
+struct Failing : Behaviour {
+    void Update() override { throw std::runtime_error("update broke"); }
 };
 
 Routine TraceEveryFrame() {
@@ -56,6 +61,23 @@ TEST_F(FrameTest, StepRunsInputBehavioursRoutinesTweensThenCommits) {
     EXPECT_EQ(g_trace, (std::vector<std::string>{"update", "key", "routine", "tween"}));
     EXPECT_EQ(PreferenceStore::Current().PendingWrites(), 0u);
     EXPECT_EQ(Time::frameCount(), 1u);
+}
+
+// A callback that throws is logged and ends only its own step: the rest of the frame runs and the
+// frame's writes are committed.
+TEST_F(FrameTest, AFailingCallbackIsLoggedAndTheFrameGoesOn) {
+    Scene::Current().CreateObject("broken")->AddComponent<Failing>();
+    Scene::Current().CreateObject("probe")->AddComponent<Probe>();
+    Routines::Start(TraceEveryFrame());
+    Tween::To([](float) {}, 0, 1, 0, Ease::Linear, [] { throw std::runtime_error("end broke"); });
+    PreferenceStore::Current().SetInt("k", 1);
+    ASSERT_NO_THROW(test::StepFrames(1));
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"update", "routine"}));
+    EXPECT_TRUE(Log::Contains(LogLevel::Error, "a behaviour of broken failed: update broke"));
+    EXPECT_TRUE(Log::Contains(LogLevel::Error, "a tween's end callback failed: end broke"));
+    EXPECT_EQ(PreferenceStore::Current().PendingWrites(), 0u);
+    ASSERT_NO_THROW(test::StepFrames(1));
+    EXPECT_EQ(g_trace.size(), 4u);
 }
 
 TEST_F(FrameTest, KeyDownOnlyOnTheFrameItWentDown) {

@@ -202,8 +202,13 @@ void Renderer::DrawFrame() {
     drawables_.clear();
     if (!cameras.empty())
         for (const Transform* root : Scene::Current().roots()) CollectScene(root, Affine::Identity());
+    clear_ = clear;
+    firstCamera_ = true;
     for (Camera* c : cameras)
-        if (!isInterface(c)) DrawCamera(c->projection(), c->cullingMask());
+        if (!isInterface(c)) {
+            DrawCamera(c->projection(), c->cullingMask());
+            firstCamera_ = false;
+        }
 
     // A button held down under the pointer is drawn a shade darker, as feedback for the press.
     pressed_ = nullptr;
@@ -217,6 +222,7 @@ void Renderer::DrawFrame() {
         DrawWidgets(o->transform(), 1.0f, 1.0f);
     }
     SDL_RenderSetClipRect(target_, nullptr);
+    firstCamera_ = false;
     for (Camera* c : cameras)
         if (isInterface(c)) DrawCamera(c->projection(), c->cullingMask());
     sprites_->EndFrame();
@@ -239,7 +245,8 @@ void Renderer::DrawCamera(const CameraProjection& cam, uint32_t cullingMask) {
     scratch_.clear();
     levels_.clear();
     backdrops_.clear();
-    lowest_ = 1e30f;
+    lowest_[0] = lowest_[1] = {1e30f, -1};
+    meshIndex_ = 0;
     std::vector<Label> labels;
     for (const Drawable& d : drawables_) {
         const int layer = d.object->layer();
@@ -290,6 +297,17 @@ void Renderer::AddPolygon(const Vec3* screen, int count, float depth, uint32_t r
 void Renderer::AddMesh(const MeshRenderer& mesh, const Affine& world, const CameraProjection& cam) {
     const ShapeGeometry& g = GeometryOf(mesh.shape());
     const Vec3 size = mesh.size();
+    ++meshIndex_;
+    float meshLow = 1e30f;
+    struct Done {
+        Renderer& r;
+        float& low;
+        ~Done() {
+            // The two lowest meshes: a backdrop needs the lowest point of every other mesh.
+            if (low < r.lowest_[0].first) r.lowest_[1] = r.lowest_[0], r.lowest_[0] = {low, r.meshIndex_};
+            else if (low < r.lowest_[1].first) r.lowest_[1] = {low, r.meshIndex_};
+        }
+    } done{*this, meshLow};
     const Affine a = world * Affine::TRS(mesh.offset(), Quat::Identity(), size);
     const bool mirrored = a.Determinant() < 0;
     const Vec3 forward = cam.rotation.Rotate({0, 0, 1});
@@ -329,9 +347,11 @@ void Renderer::AddMesh(const MeshRenderer& mesh, const Affine& world, const Came
         };
         // Level faces (grounds, floor tops, belts, rails) are cut on one world grid and sorted by
         // their cell's centre, so a thin thing lying on a bigger surface always sorts above it.
-        if (std::fabs(normal.y) > 0.9f && std::fabs(forward.y) > 0.05f && AddLevelFace(world3, n, normal, rgba, cam))
+        if (std::fabs(normal.y) > 0.9f && std::fabs(forward.y) > 0.05f && AddLevelFace(world3, n, normal, rgba, cam)) {
+            meshLow = std::min(meshLow, bottomOf(world3, n));
             continue;
-        lowest_ = std::min(lowest_, bottomOf(world3, n));
+        }
+        meshLow = std::min(meshLow, bottomOf(world3, n));
         if (std::fabs(normal.y) < 0.02f && (std::fabs(normal.x) > 0.999f || std::fabs(normal.z) > 0.999f) &&
             std::fabs(forward.y) > 0.05f && AddWallFace(world3, n, normal, rgba, cam))
             continue;
@@ -386,17 +406,27 @@ bool Renderer::AddLevelFace(const Vec3* world, int count, Vec3 normal, uint32_t 
         vminx = std::min(vminx, p.x), vmaxx = std::max(vmaxx, p.x);
         vminz = std::min(vminz, p.z), vmaxz = std::max(vmaxz, p.z);
     }
-    // A flat, opaque face under the whole view may become the background (see HideCoveredLevels).
-    bool backdrop = std::fabs(normal.y) > 0.9999f && (rgba & 0xFF) == 0xFF;
-    for (int c = 0; c < 4 && backdrop; ++c) {
+    // A flat, opaque face may become the background (see HideCoveredLevels): note whether it lies
+    // under the whole view, and its outline on screen.
+    const bool backdrop = std::fabs(normal.y) > 0.9999f && (rgba & 0xFF) == 0xFF;
+    bool coversView = backdrop;
+    for (int c = 0; c < 4 && coversView; ++c) {
         // Inside the convex polygon: on the same side of every edge.
         float sign = 0;
-        for (int k = 0; k < count && backdrop; ++k) {
+        for (int k = 0; k < count && coversView; ++k) {
             const Vec3 &a = world[k], &b = world[(k + 1) % count];
             float cross = (b.x - a.x) * (viewCorners[c].y - a.z) - (b.z - a.z) * (viewCorners[c].x - a.x);
             if (sign == 0) sign = cross;
-            else if (cross * sign < 0) backdrop = false;
+            else if (cross * sign < 0) coversView = false;
         }
+    }
+    std::vector<Vec2> outline;
+    bool outlineOk = backdrop;
+    for (int k = 0; k < count && backdrop; ++k) {
+        Vec3 sp = cam.WorldToScreen(world[k]);
+        outlineOk = outlineOk && sp.z >= cam.nearClip;
+        Point2 q = ToTarget(sp.x, sp.y);
+        outline.push_back({q.x, q.y});
     }
     const auto firstItem = static_cast<uint32_t>(items_.size());
     minx = std::max(minx, vminx - kLevelCell), maxx = std::min(maxx, vmaxx + kLevelCell);
@@ -430,8 +460,9 @@ bool Renderer::AddLevelFace(const Vec3* world, int count, Vec3 normal, uint32_t 
             levels_.push_back({CellKey(i, j), heightAt(x0 + kLevelCell / 2, z0 + kLevelCell / 2), full,
                                static_cast<uint32_t>(items_.size() - 1)});
         }
-    if (backdrop) backdrops_.push_back({h, rgba, firstItem, static_cast<uint32_t>(items_.size())});
-    else lowest_ = std::min(lowest_, bottomOf(world, count));
+    if (backdrop && (coversView || outlineOk))
+        backdrops_.push_back(
+            {h, rgba, firstItem, static_cast<uint32_t>(items_.size()), coversView, std::move(outline), meshIndex_});
     return true;
 }
 
@@ -508,9 +539,14 @@ void Renderer::HideCoveredLevels(const CameraProjection& cam) {
     for (const Backdrop& b : backdrops_)
         if (!back || b.height < back->height) back = &b;
     if (back) {
-        bool lowest = lowest_ >= back->height - 1e-3f;
+        const float others = lowest_[0].second == back->mesh ? lowest_[1].first : lowest_[0].first;
+        // Something sunk into it by less than a pixel would not show through it anyway.
+        const float pixel = cam.orthographic && cam.rect.height > 0 ? 2 * cam.halfHeight / cam.rect.height : 1e-3f;
+        bool lowest = others >= back->height - pixel;
         for (const Backdrop& b : backdrops_) lowest = lowest && (&b == back || b.height >= back->height);
-        if (lowest) {
+        // Where it does not reach, the background shows: only the first camera knows that is
+        // its clear colour.
+        if (lowest && (back->coversView || firstCamera_)) {
             for (uint32_t i = back->firstItem; i < back->endItem; ++i) items_[i].count = 0;
             SDL_Color c = Unpack(back->rgba);
             Point2 tl = ToTarget(cam.rect.x, cam.rect.y + cam.rect.height);
@@ -518,6 +554,7 @@ void Renderer::HideCoveredLevels(const CameraProjection& cam) {
             SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);
             SDL_SetRenderDrawColor(target_, c.r, c.g, c.b, 255);
             SDL_RenderFillRectF(target_, &all);
+            if (!back->coversView) FillOutside(back->outline, all, clear_);
         }
     }
     if (levels_.empty()) return;
@@ -546,6 +583,46 @@ void Renderer::HideCoveredLevels(const CameraProjection& cam) {
         if (hidden) ++stats_.hiddenLevels;
     }
     stats_.levelPieces += static_cast<int>(levels_.size());
+}
+
+// Fills the part of `area` outside the convex `outline`: for each edge in turn, what of the rest
+// lies beyond it (disjoint pieces, each convex).
+void Renderer::FillOutside(const std::vector<Vec2>& outline, const SDL_FRect& area, Color colour) {
+    const std::size_t n = outline.size();
+    if (n < 3) return;
+    float twiceArea = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const Vec2 &a = outline[k], &b = outline[(k + 1) % n];
+        twiceArea += a.x * b.y - b.x * a.y;
+    }
+    const float orientation = twiceArea < 0 ? -1.0f : 1.0f;
+    std::vector<Vec2> rest = {{area.x, area.y}, {area.x + area.w, area.y}, {area.x + area.w, area.y + area.h},
+                              {area.x, area.y + area.h}};
+    std::vector<Vec2> outside, inside;
+    const SDL_Color c{Byte(colour.r), Byte(colour.g), Byte(colour.b), 255};
+    std::vector<SDL_Vertex> v;
+    for (std::size_t k = 0; k < n && rest.size() >= 3; ++k) {
+        const Vec2 a = outline[k], b = outline[(k + 1) % n];
+        // Positive for points inside the outline (to the left of a counter-clockwise edge).
+        auto side = [&](Vec2 p) { return orientation * ((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x)); };
+        outside.clear();
+        inside.clear();
+        for (std::size_t i = 0; i < rest.size(); ++i) {
+            const Vec2 p = rest[i], q = rest[(i + 1) % rest.size()];
+            const float sp = side(p), sq = side(q);
+            if (sp >= 0) inside.push_back(p);
+            if (sp < 0) outside.push_back(p);
+            if ((sp < 0) != (sq < 0)) {
+                Vec2 x = p + (q - p) * (sp / (sp - sq));
+                inside.push_back(x);
+                outside.push_back(x);
+            }
+        }
+        for (std::size_t i = 1; i + 1 < outside.size(); ++i)
+            for (const Vec2& p : {outside[0], outside[i], outside[i + 1]}) v.push_back(SDL_Vertex{{p.x, p.y}, c, {0, 0}});
+        rest.swap(inside);
+    }
+    if (!v.empty()) SDL_RenderGeometry(target_, nullptr, v.data(), static_cast<int>(v.size()), nullptr, 0);
 }
 
 void Renderer::FlushScene() {

@@ -13,6 +13,7 @@ struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Rect;
 struct SDL_Vertex;
+struct SDL_FRect;
 
 namespace engine {
 class Image;
@@ -89,6 +90,9 @@ private:
         float height;
         uint32_t rgba;
         uint32_t firstItem, endItem;
+        bool coversView;
+        std::vector<Vec2> outline;  // on screen, output pixels
+        int mesh;                   // which mesh of the camera's pass it belongs to
     };
     struct Drawable {
         const GameObject* object;
@@ -103,6 +107,7 @@ private:
     void AddParticles(const ParticleEffect& effect, const Affine& world, const CameraProjection& cam);
     void AddPolygon(const Vec3* screen, int count, float depth, uint32_t rgba);
     void HideCoveredLevels(const CameraProjection& cam);
+    void FillOutside(const std::vector<Vec2>& outline, const SDL_FRect& area, Color colour);
     void FlushScene();
     void DrawLabels(std::vector<Label>& labels);
 
@@ -126,7 +131,11 @@ private:
     std::vector<Item> items_;
     std::vector<Level> levels_;
     std::vector<Backdrop> backdrops_;
-    float lowest_ = 0;  // the lowest point of everything else drawn by the camera
+    // The two lowest visible points of the camera's meshes, with the mesh they belong to.
+    std::pair<float, int> lowest_[2];
+    int meshIndex_ = 0;
+    Color clear_;               // the first camera's clear colour
+    bool firstCamera_ = false;  // drawing the first camera (which cleared the screen)
     std::vector<SDL_Vertex> scratch_;  // vertices of items_, before sorting
     std::vector<SDL_Vertex> sorted_;   // the frame's geometry in drawing order
     // Drawing width / height per sprite path, for preserveAspect.

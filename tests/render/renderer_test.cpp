@@ -201,6 +201,33 @@ TEST_F(RendererTest, ThingsLyingOnSurfacesSortAboveThem) {
     EXPECT_GT(target.renderer().stats().hiddenLevels, 10) << "the ground under the slab is skipped";
 }
 
+// The ground, drawn as the background where it lies, leaves the sky clear around it, and what
+// stands on it or sinks into it by more than a pixel is still drawn right.
+TEST_F(RendererTest, GroundAsBackgroundKeepsTheSkyAndWhatStandsOnIt) {
+    for (bool sunk : {false, true}) {
+        ResetWorld();
+        Camera* cam = NewCamera({400, 400});
+        cam->transform()->SetLocalPosition({-10, 14.14f, -10});
+        cam->transform()->SetLocalEulerAngles({45, 45, 0});
+        NewMesh("Ground", MeshShape::Box, {0, -0.1f, 0}, {6, 0.2f, 6}, {0.3f, 0.7f, 0.3f, 1});
+        // Sunk half a unit into the ground: its buried part must stay hidden.
+        NewMesh("Crate", MeshShape::Box, {1, sunk ? 0.5f : 1.0f, 1}, {1, 2, 1}, {0.9f, 0.1f, 0.1f, 1});
+        auto t = Frame();
+        auto at = [&](Vec3 world) {
+            Vec3 s = cam->WorldToScreenPoint(world);
+            return t->Pixel(static_cast<int>(s.x), 400 - static_cast<int>(s.y));
+        };
+        EXPECT_TRUE(Black(at({6, 0, -6}))) << "sky beside the ground";
+        EXPECT_TRUE(Black(t->Pixel(5, 5))) << "sky in the corner";
+        Rgba8 g = at({-2, 0, -2});
+        EXPECT_TRUE(g.g > 100 && g.r < 100) << "the ground";
+        EXPECT_TRUE(Reddish(at({1, sunk ? 1.4f : 1.9f, 1}))) << "the crate's top, sunk " << sunk;
+        // Just in front of the crate's foot: ground, whether or not the crate is sunk.
+        Rgba8 front = at({1, 0, 0.3f});
+        EXPECT_TRUE(front.g > 100 && front.r < 100) << "ground in front of the crate, sunk " << sunk;
+    }
+}
+
 // Interface text is as tall as its font size says, scaled with the letterbox.
 TEST_F(RendererTest, TextHasItsSizeAtEveryScreenSize) {
     for (float screenScale : {0.5f, 1.0f}) {

@@ -14,6 +14,8 @@
 #include "framework/LocalSave.h"
 #include "framework/Send.h"
 #include "framework/WindowMgr.h"
+#include "model/FactoryMgr.h"
+#include "scene/FactoryViewMgr.h"
 #include "scene/FXMgr.h"
 #include "scene/HorseMgr.h"
 #include "support/Scenario.h"
@@ -45,13 +47,26 @@ TEST(StartupTest, TheMainScreenOpensAloneAndTheGameStartReachesPoolsCarriageAndE
     EXPECT_FALSE(loading->gameObject()->activeSelf());
     EXPECT_EQ(counter.posts, 1);
 
-    // The handlers of the game start, in registration order: the pools, the carriage, the effects.
-    std::vector<const void*> targets;
-    for (const auto& c : Send::Instance().broadcastTable[SendType::OnGameStart]) targets.push_back(c.target());
-    auto at = [&](const void* t) { return std::find(targets.begin(), targets.end(), t) - targets.begin(); };
-    EXPECT_LT(at(&InstantiateMgr::Instance()), at(&HorseMgr::Instance()));
-    EXPECT_LT(at(&HorseMgr::Instance()), at(&FXMgr::Instance()));
-    EXPECT_LT(at(&FXMgr::Instance()), static_cast<long>(targets.size()));
+    // The handlers of the shared kinds, in registration order. The game start: the pools, the
+    // carriage, the effects; a coin change: the factory view, the carriage, the main screen; a floor
+    // upgrade: the factory model raises the level before the factory view sees it.
+    auto expectOrder = [](SendType kind, const std::vector<const void*>& expected) {
+        std::vector<const void*> targets;
+        for (const auto& c : Send::Instance().broadcastTable[kind]) targets.push_back(c.target());
+        std::vector<long> at;
+        for (const void* t : expected) at.push_back(std::find(targets.begin(), targets.end(), t) - targets.begin());
+        for (std::size_t i = 0; i < at.size(); ++i) {
+            EXPECT_LT(at[i], static_cast<long>(targets.size())) << engine::EnumName(kind) << " handler " << i;
+            if (i > 0) {
+                EXPECT_LT(at[i - 1], at[i]) << engine::EnumName(kind) << " handler " << i;
+            }
+        }
+    };
+    expectOrder(SendType::OnGameStart, {&InstantiateMgr::Instance(), &HorseMgr::Instance(), &FXMgr::Instance()});
+    ASSERT_NE(BattleWindow::Created(), nullptr);
+    expectOrder(SendType::CoinChange,
+                {&FactoryViewMgr::Instance(), &HorseMgr::Instance(), BattleWindow::Created()});
+    expectOrder(SendType::OnFloorUpgrade, {&FactoryMgr::Instance(), &FactoryViewMgr::Instance()});
 
     EXPECT_EQ(LocalSave::GetInt("Level", -1), 1);
     EXPECT_FLOAT_EQ(LocalSave::GetFloat("EXP", -1), 0);

@@ -82,7 +82,8 @@ bool HeadlessDriver::Execute(const std::string& rawLine, std::ostream& out, std:
     if (cmd == "run") {
         if (!arity(1, "run SECONDS")) return false;
         auto s = ParseDouble(w[1]);
-        if (!s || *s < 0 || !std::isfinite(*s)) {
+        // A count of frames beyond what a frame counter holds would silently run nothing.
+        if (!s || *s < 0 || !(*s * options_.fps < 9.0e18)) {
             error = "run: bad number of seconds: " + w[1];
             return false;
         }

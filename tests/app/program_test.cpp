@@ -86,6 +86,7 @@ TEST_F(ProgramTest, BadInputGivesOneLineAndStatusTwo) {
     } cases[] = {
         {"run 1\njump 3\n", "line 2: unknown command: jump"},
         {"run soon\n", "run: bad number of seconds: soon"},
+        {"run 1e300\n", "run: bad number of seconds: 1e300"},
         {"frames -4\n", "frames: bad number of frames: -4"},
         {"inspect Nowhere/At/All\n", "inspect: no object at Nowhere/At/All"},
         {"key Banana\n", "key: unknown key Banana"},

@@ -8,9 +8,10 @@
 
 // A building level read back from the save, kept within what the tables can serve. A value outside
 // (a save edited by hand or damaged) is reported with its key and the nearest allowed level is used,
-// so the building keeps working instead of standing still for good.
+// so the building keeps working instead of standing still for good. A highest level below the
+// lowest means the tables do not say; then only the lowest is enforced.
 inline int32_t SavedLevel(std::string_view key, int32_t saved, int32_t lowest, int32_t highest) {
-    if (highest < lowest) highest = lowest;
+    if (highest < lowest) highest = saved > lowest ? saved : lowest;
     if (saved >= lowest && saved <= highest) return saved;
     const int32_t used = saved < lowest ? lowest : highest;
     engine::Log::Warning(engine::Format("The saved {0} is {1}, outside {2} to {3}; using {4}", key, saved, lowest,

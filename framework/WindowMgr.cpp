@@ -111,5 +111,6 @@ MaskItemView* WindowMgr::GetMaskView(engine::Transform* winTR) {
 void WindowMgr::Clear() {
     allList.Clear();
     openList.clear();
+    for (auto& m : maskItemViewList) forgottenMasks_.push_back(std::move(m));
     maskItemViewList.clear();
 }

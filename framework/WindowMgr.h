@@ -51,4 +51,8 @@ private:
     WindowMgr() = default;
     BaseWindow* InstantiateWin(std::string_view name);
     void WinSetParent(BaseWindow* window);
+
+    // Masks that Clear took out of the list: a window open at that time still holds one and gives
+    // it back when it closes, so they must outlive the list.
+    std::vector<std::unique_ptr<MaskItemView>> forgottenMasks_;
 };

@@ -297,6 +297,19 @@ TEST_F(WindowTest, MasksSitBehindTheirWindowAndAreReused) {
     EXPECT_EQ(Mgr().maskItemViewList.size(), 2u);
     EXPECT_EQ(Masked2::Instance()->mask, first);
     EXPECT_EQ(second->State(), UIMaskState::None);
+
+    // Forgetting the windows and masks leaves an open window its mask: closing that window still
+    // hides it, and touches none made afterwards.
+    engine::GameObject* held = first->ItemGO();
+    Masked2* forgotten = Masked2::Instance();
+    Mgr().Clear();
+    Mgr().OpenWindow<Masked1>();
+    ASSERT_EQ(Mgr().maskItemViewList.size(), 1u);
+    MaskItemView* fresh = Mgr().maskItemViewList[0].get();
+    forgotten->DoClose(true);
+    EXPECT_FALSE(held->activeSelf());
+    EXPECT_EQ(fresh->State(), UIMaskState::Use);
+    EXPECT_TRUE(fresh->ItemGO()->activeSelf());
 }
 
 TEST_F(WindowTest, TheCloseAreaClosesTheWindowLikeItsOwnCloseButton) {

@@ -15,6 +15,7 @@
 #include "framework/ToolMgr.h"
 #include "scene/FXMgr.h"
 #include "scene/FxEarnProxy.h"
+#include "scene/HorseMgr.h"
 #include "support/Scenario.h"
 
 namespace {
@@ -143,4 +144,10 @@ TEST_F(FxTest, AnEarnLabelShowsPlusTheRoundedAmountAndRetiresAfterTwoSeconds) {
     EXPECT_EQ(label->animEarn->currentState(), "EarnShow");
     EXPECT_FALSE(label->animEarn->GetTrigger("Done"));
     EXPECT_EQ(label->txtEarn->text(), "+" + ToolMgr::Instance().ACNumToRound(1234567, 3));
+
+    // A label the carriage showed: the carriage forgets it when it retires.
+    HorseMgr::Instance().ShowEarn(7);
+    ASSERT_EQ(HorseMgr::Instance().earnProxyList.size(), 1u);
+    test::StepFrames(20, kDt);
+    EXPECT_TRUE(HorseMgr::Instance().earnProxyList.empty());
 }

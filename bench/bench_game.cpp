@@ -1,6 +1,7 @@
 // The real game headless on an in-memory store: the cost of one frame of a late-game factory with
 // every building busy, the heap allocations such a frame makes, and the start-up of a new game.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <atomic>
 #include <cstdint>
@@ -74,6 +75,31 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::f
 void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
 
+// The preference store's SQLite allocates with malloc, out of sight of operator new: its
+// allocations are counted apart, through SQLite's own allocator hook, set before its first use.
+namespace {
+std::atomic<std::uint64_t> g_sqliteAllocations{0};
+sqlite3_mem_methods g_sqliteDefault{};
+
+void* SqliteMalloc(int size) {
+    g_sqliteAllocations.fetch_add(1, std::memory_order_relaxed);
+    return g_sqliteDefault.xMalloc(size);
+}
+void* SqliteRealloc(void* p, int size) {
+    g_sqliteAllocations.fetch_add(1, std::memory_order_relaxed);
+    return g_sqliteDefault.xRealloc(p, size);
+}
+
+const bool g_sqliteCounted = [] {
+    sqlite3_mem_methods counting{};
+    if (sqlite3_config(SQLITE_CONFIG_GETMALLOC, &g_sqliteDefault) != SQLITE_OK) return false;
+    counting = g_sqliteDefault;
+    counting.xMalloc = SqliteMalloc;
+    counting.xRealloc = SqliteRealloc;
+    return sqlite3_config(SQLITE_CONFIG_MALLOC, &counting) == SQLITE_OK;
+}();
+}  // namespace
+
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
@@ -118,6 +144,7 @@ void BM_LateGameFrame(benchmark::State& state) {
     const double coinBefore = CurrencyMgr::Instance().Coin();
     const std::uint64_t allocationsBefore = g_allocations.load(std::memory_order_relaxed);
     const std::uint64_t bytesBefore = g_allocatedBytes.load(std::memory_order_relaxed);
+    const std::uint64_t sqliteBefore = g_sqliteAllocations.load(std::memory_order_relaxed);
     for (auto _ : state) engine::Engine::Step(kFrame);
     const auto frames = static_cast<double>(state.iterations());
     using benchmark::Counter;
@@ -127,6 +154,10 @@ void BM_LateGameFrame(benchmark::State& state) {
     state.counters["bytes/frame"] =
         Counter(static_cast<double>(g_allocatedBytes.load(std::memory_order_relaxed) - bytesBefore),
                 Counter::kAvgIterations);
+    if (g_sqliteCounted)
+        state.counters["sqlite allocs/frame"] =
+            Counter(static_cast<double>(g_sqliteAllocations.load(std::memory_order_relaxed) - sqliteBefore),
+                    Counter::kAvgIterations);
     // Coins earned per game second: shows the whole chain was delivering while it was measured.
     state.counters["coin/s"] = frames > 0 ? (CurrencyMgr::Instance().Coin() - coinBefore) / (frames * kFrame) : 0;
     state.counters["errors"] = static_cast<double>(engine::Log::Count(engine::LogLevel::Error) - errorsBefore);

@@ -212,8 +212,10 @@ void FloorView::OpenBelt() {
 }
 
 void FloorView::FreshBoxUI() {
-    SetCurCoin(0);
-    for (int32_t gain : gainList) SetCurCoin(m_curCoin + gain);
+    // The box's total is saved once, not once per weapon in it: each save is a database write.
+    int32_t total = 0;
+    for (int32_t gain : gainList) total += gain;
+    SetCurCoin(total);
     if (txtCoin) txtCoin->SetText(ToolMgr::Instance().ACNum(m_curCoin, false, 3));
     FreshBox();
 }

@@ -197,15 +197,17 @@ engine::Routine HorseMgr::COMoveDelay() {
     gainList = views.GetWeaponBoxList(floorTF);
     if (gainList) {
         std::size_t taken = 0;
+        int32_t coin = m_curCoin;
         while (taken < gainList->size()) {
             if (cur_Num >= maxNum) {
                 isFull = true;
                 break;
             }
             ++cur_Num;
-            SetCurCoin(m_curCoin + (*gainList)[taken]);
+            coin += (*gainList)[taken];
             ++taken;
         }
+        SetCurCoin(coin);  // saved once for the whole stop: each save is a database write
         gainList->erase(gainList->begin(), gainList->begin() + static_cast<std::ptrdiff_t>(taken));
         views.SetWeaponBoxList(floorTF, *gainList);
     }

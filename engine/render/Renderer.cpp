@@ -85,22 +85,6 @@ uint64_t CellKey(int i, int j) {
     return (static_cast<uint64_t>(static_cast<uint32_t>(i)) << 32) | static_cast<uint32_t>(j);
 }
 
-bool HasCanvas(const GameObject& o) { return o.GetComponent<Canvas>() != nullptr; }
-
-// Seen by any camera at all: anything to draw on this object.
-bool Draws(const GameObject& o) {
-    for (const auto& c : o.components()) {
-        if (auto* m = dynamic_cast<const MeshRenderer*>(c.get())) {
-            if (m->visible()) return true;
-        } else if (auto* p = dynamic_cast<const ParticleEffect*>(c.get())) {
-            if (p->IsPlaying()) return true;
-        } else if (auto* t = dynamic_cast<const Text3D*>(c.get())) {
-            if (t->enabled() && !t->text().empty()) return true;
-        }
-    }
-    return false;
-}
-
 // The point of a unit square (s along bottom-left → bottom-right, t along bottom-left → top-left)
 // on a widget's corners.
 Vec2 OnQuad(const RectTransform::Corners& c, float s, float t) {
@@ -233,10 +217,29 @@ void Renderer::DrawFrame() {
 // objects (anything under a canvas) are the interface pass's.
 void Renderer::CollectScene(const Transform* t, const Affine& parent) {
     const GameObject* o = t->gameObject();
-    if (!o->activeSelf() || o->destroyed() || HasCanvas(*o)) return;
+    if (!o->activeSelf() || o->destroyed()) return;
+    // One look at the components: the canvas test, the animator and what there is to draw.
+    Drawable d{o, {}, nullptr, nullptr, nullptr};
+    const Animator* anim = nullptr;
+    for (const auto& c : o->components()) {
+        const Component* k = c.get();
+        if (dynamic_cast<const Canvas*>(k)) return;
+        if (auto* m = dynamic_cast<const MeshRenderer*>(k)) {
+            if (!d.mesh && m->visible()) d.mesh = m;
+        } else if (auto* p = dynamic_cast<const ParticleEffect*>(k)) {
+            if (!d.effect && p->IsPlaying()) d.effect = p;
+        } else if (auto* l = dynamic_cast<const Text3D*>(k)) {
+            if (!d.label && l->enabled() && !l->text().empty()) d.label = l;
+        } else if (auto* a = dynamic_cast<const Animator*>(k)) {
+            if (!anim) anim = a;
+        }
+    }
     Affine world = parent * Affine::TRS(t->localPosition(), t->localRotation(), t->localScale());
-    if (const auto* anim = o->GetComponent<Animator>()) world = world * AnimatorMotion(*anim);
-    if (Draws(*o)) drawables_.push_back({o, world});
+    if (anim) world = world * AnimatorMotion(*anim);
+    if (d.mesh || d.effect || d.label) {
+        d.world = world;
+        drawables_.push_back(d);
+    }
     for (const Transform* child : t->children()) CollectScene(child, world);
 }
 
@@ -247,25 +250,21 @@ void Renderer::DrawCamera(const CameraProjection& cam, uint32_t cullingMask) {
     backdrops_.clear();
     lowest_[0] = lowest_[1] = {1e30f, -1};
     meshIndex_ = 0;
+    view_ = FastView(cam);
     std::vector<Label> labels;
     for (const Drawable& d : drawables_) {
         const int layer = d.object->layer();
         if (layer < 0 || layer > 31 || !(cullingMask & (1u << layer))) continue;
-        for (const auto& c : d.object->components()) {
-            if (auto* m = dynamic_cast<const MeshRenderer*>(c.get())) {
-                if (m->visible()) AddMesh(*m, d.world, cam);
-            } else if (auto* p = dynamic_cast<const ParticleEffect*>(c.get())) {
-                if (p->IsPlaying()) AddParticles(*p, d.world, cam);
-            } else if (auto* t = dynamic_cast<const Text3D*>(c.get())) {
-                if (!t->enabled() || t->text().empty()) continue;
-                Vec3 s = cam.WorldToScreen(d.world.t);
-                if (s.z < cam.nearClip) continue;
-                float unitPixels = cam.orthographic ? cam.rect.height / (2 * std::max(cam.halfHeight, 1e-4f))
-                                                    : cam.rect.height / (2 * s.z * std::max(cam.tanHalfFov, 1e-4f));
-                float scale = d.world.cy.Length();
-                Point2 at = ToTarget(s.x, s.y);
-                labels.push_back({s.z, t, {at.x, at.y}, t->fontSize() * scale * unitPixels * sy_});
-            }
+        if (d.mesh) AddMesh(*d.mesh, d.world, cam);
+        if (d.effect) AddParticles(*d.effect, d.world, cam);
+        if (const Text3D* t = d.label) {
+            Vec3 s = view_.ToScreen(d.world.t);
+            if (s.z < cam.nearClip) continue;
+            float unitPixels = cam.orthographic ? cam.rect.height / (2 * std::max(cam.halfHeight, 1e-4f))
+                                                : cam.rect.height / (2 * s.z * std::max(cam.tanHalfFov, 1e-4f));
+            float scale = d.world.cy.Length();
+            Point2 at = ToTarget(s.x, s.y);
+            labels.push_back({s.z, t, {at.x, at.y}, t->fontSize() * scale * unitPixels * sy_});
         }
     }
     // A camera given part of the screen draws only there.
@@ -331,7 +330,7 @@ void Renderer::AddMesh(const MeshRenderer& mesh, const Affine& world, const Came
         float minx = 1e30f, maxx = -1e30f, miny = 1e30f, maxy = -1e30f;
         bool behind = false;
         for (int i = 0; i < n; ++i) {
-            screen[i] = cam.WorldToScreen(world3[i]);
+            screen[i] = view_.ToScreen(world3[i]);
             behind = behind || screen[i].z < cam.nearClip;
             minx = std::min(minx, screen[i].x), maxx = std::max(maxx, screen[i].x);
             miny = std::min(miny, screen[i].y), maxy = std::max(maxy, screen[i].y);
@@ -353,7 +352,7 @@ void Renderer::AddMesh(const MeshRenderer& mesh, const Affine& world, const Came
         }
         meshLow = std::min(meshLow, bottomOf(world3, n));
         if (std::fabs(normal.y) < 0.02f && (std::fabs(normal.x) > 0.999f || std::fabs(normal.z) > 0.999f) &&
-            std::fabs(forward.y) > 0.05f && AddWallFace(world3, n, normal, rgba, cam))
+            std::fabs(forward.y) > 0.05f && AddWallFace(world3, n, normal, rgba))
             continue;
         if (n == 4) {
             auto len = [](Vec3 p, Vec3 q) { return std::hypot(p.x - q.x, p.y - q.y); };
@@ -423,7 +422,7 @@ bool Renderer::AddLevelFace(const Vec3* world, int count, Vec3 normal, uint32_t 
     std::vector<Vec2> outline;
     bool outlineOk = backdrop;
     for (int k = 0; k < count && backdrop; ++k) {
-        Vec3 sp = cam.WorldToScreen(world[k]);
+        Vec3 sp = view_.ToScreen(world[k]);
         outlineOk = outlineOk && sp.z >= cam.nearClip;
         Point2 q = ToTarget(sp.x, sp.y);
         outline.push_back({q.x, q.y});
@@ -436,19 +435,20 @@ bool Renderer::AddLevelFace(const Vec3* world, int count, Vec3 normal, uint32_t 
     const int j0 = static_cast<int>(std::floor(minz / kLevelCell)), j1 = static_cast<int>(std::ceil(maxz / kLevelCell));
     if (static_cast<long>(i1 - i0) * (j1 - j0) > 20000) return false;
 
-    std::vector<Vec3> piece, tmp;
+    std::vector<Vec3>& piece = piece_;
+    std::vector<Vec3>& tmp = tmp_;
     Vec3 screen[64];
     for (int i = i0; i < i1; ++i)
         for (int j = j0; j < j1; ++j) {
             const float x0 = i * kLevelCell, x1 = x0 + kLevelCell, z0 = j * kLevelCell, z1 = z0 + kLevelCell;
             piece.assign(world, world + count);
             if (!ClipAxis(piece, tmp, 0, x0, x1) || !ClipAxis(piece, tmp, 2, z0, z1) || piece.size() > 64) continue;
-            for (std::size_t k = 0; k < piece.size(); ++k) screen[k] = cam.WorldToScreen(piece[k]);
+            for (std::size_t k = 0; k < piece.size(); ++k) screen[k] = view_.ToScreen(piece[k]);
             // The cell's farthest corner: pieces of one cell compare by height alone (a belt over
             // its floor), and a piece reaching under a wall sorts behind the wall.
             float depth = -1e30f;
             for (float cx : {x0, x1})
-                for (float cz : {z0, z1}) depth = std::max(depth, cam.WorldToScreen({cx, heightAt(cx, cz), cz}).z);
+                for (float cz : {z0, z1}) depth = std::max(depth, view_.ToScreen({cx, heightAt(cx, cz), cz}).z);
             AddPolygon(screen, static_cast<int>(piece.size()), depth, rgba);
             // Whether the piece fills its whole cell, for hiding what lies just below it.
             float area = 0;
@@ -466,7 +466,7 @@ bool Renderer::AddLevelFace(const Vec3* world, int count, Vec3 normal, uint32_t 
     return true;
 }
 
-bool Renderer::AddWallFace(const Vec3* world, int count, Vec3 normal, uint32_t rgba, const CameraProjection& cam) {
+bool Renderer::AddWallFace(const Vec3* world, int count, Vec3 normal, uint32_t rgba) {
     // Along the wall: x for a wall facing ±z, z for one facing ±x.
     const int along = std::fabs(normal.z) > std::fabs(normal.x) ? 0 : 2;
     auto coord = [](const Vec3& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; };
@@ -478,7 +478,8 @@ bool Renderer::AddWallFace(const Vec3* world, int count, Vec3 normal, uint32_t r
     const int i0 = static_cast<int>(std::floor(lo / kLevelCell)), i1 = static_cast<int>(std::ceil(hi / kLevelCell));
     const int j0 = static_cast<int>(std::floor(bottom / kLevelCell)), j1 = static_cast<int>(std::ceil(top / kLevelCell));
     if (static_cast<long>(i1 - i0) * (j1 - j0) > 4000) return false;
-    std::vector<Vec3> piece, tmp;
+    std::vector<Vec3>& piece = piece_;
+    std::vector<Vec3>& tmp = tmp_;
     Vec3 screen[64];
     for (int i = i0; i < i1; ++i)
         for (int j = std::max(j0, j1 - 64); j < j1; ++j) {
@@ -489,7 +490,7 @@ bool Renderer::AddWallFace(const Vec3* world, int count, Vec3 normal, uint32_t r
                 continue;
             float low = 1e30f;
             for (std::size_t k = 0; k < piece.size(); ++k) {
-                screen[k] = cam.WorldToScreen(piece[k]);
+                screen[k] = view_.ToScreen(piece[k]);
                 low = std::min(low, piece[k].y);
             }
             // The farther end of the piece's lower edge, on the same grid lines as the level faces:
@@ -499,7 +500,7 @@ bool Renderer::AddWallFace(const Vec3* world, int count, Vec3 normal, uint32_t r
                 Vec3 p = piece[0];
                 p.y = low;
                 (along == 0 ? p.x : p.z) = u;
-                depth = std::max(depth, cam.WorldToScreen(p).z);
+                depth = std::max(depth, view_.ToScreen(p).z);
             }
             AddPolygon(screen, static_cast<int>(piece.size()), depth, rgba);
         }
@@ -514,7 +515,7 @@ void Renderer::AddParticles(const ParticleEffect& effect, const Affine& world, c
     for (int i = 0; i < kParticles; ++i) {
         Particle p;
         if (!ParticleAt(effect, i, seed, p)) continue;
-        Vec3 centre = cam.WorldToScreen(world.Point(p.offset));
+        Vec3 centre = view_.ToScreen(world.Point(p.offset));
         if (centre.z < cam.nearClip) continue;
         float px = p.radius * scale * (cam.orthographic ? unitPixels : cam.rect.height / (2 * centre.z * std::max(cam.tanHalfFov, 1e-4f)));
         px = std::max(px, 1.5f);
@@ -564,12 +565,14 @@ void Renderer::HideCoveredLevels(const CameraProjection& cam) {
     // How far below a cover a piece may lie and still be hidden by the cover of its neighbours.
     const float maxGap = 0.9f * kLevelCell * std::fabs(forward.y) / std::max(horizontal, 1e-3f);
     constexpr float kMinGap = 1e-3f;
-    std::unordered_map<uint64_t, std::vector<float>> covers;
+    auto& covers = covers_;
+    for (auto& [cell, heights] : covers) heights.clear();
+    if (covers.size() > 20000) covers.clear();
     for (const Level& l : levels_)
         if (l.full) covers[l.cell].push_back(l.height);
     auto coveredAt = [&](uint64_t cell, float h) {
         auto it = covers.find(cell);
-        if (it == covers.end()) return false;
+        if (it == covers.end() || it->second.empty()) return false;
         for (float c : it->second)
             if (c > h + kMinGap && c <= h + maxGap) return true;
         return false;

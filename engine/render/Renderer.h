@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -97,13 +98,41 @@ private:
     struct Drawable {
         const GameObject* object;
         Affine world;
+        const MeshRenderer* mesh;
+        const ParticleEffect* effect;
+        const Text3D* label;
+    };
+    // A camera's world → screen mapping as a matrix: the pass projects many thousands of points.
+    struct FastView {
+        Vec3 c0, c1, c2;  // world → view, by columns
+        Vec3 eye;
+        bool orthographic = true;
+        float kx = 1, ky = 1, ox = 0, oy = 0;  // view → screen
+        FastView() = default;
+        explicit FastView(const CameraProjection& p)
+            : c0(p.inverseRotation.Rotate({1, 0, 0})), c1(p.inverseRotation.Rotate({0, 1, 0})),
+              c2(p.inverseRotation.Rotate({0, 0, 1})), eye(p.eye), orthographic(p.orthographic) {
+            const float hh = p.orthographic ? (p.halfHeight != 0 ? p.halfHeight : 1e-6f) : p.tanHalfFov;
+            kx = p.rect.width * 0.5f / (hh * p.aspect);
+            ky = p.rect.height * 0.5f / hh;
+            ox = p.rect.x + p.rect.width * 0.5f;
+            oy = p.rect.y + p.rect.height * 0.5f;
+        }
+        // Screen pixels (y up); z is the distance along the view, as CameraProjection gives it.
+        Vec3 ToScreen(Vec3 w) const {
+            const Vec3 d = w - eye;
+            const Vec3 v = c0 * d.x + c1 * d.y + c2 * d.z;
+            if (orthographic) return {ox + v.x * kx, oy + v.y * ky, v.z};
+            const float z = std::fabs(v.z) > 1e-9f ? v.z : 1e-9f;
+            return {ox + v.x / z * kx, oy + v.y / z * ky, v.z};
+        }
     };
 
     void CollectScene(const Transform* t, const Affine& parent);
     void DrawCamera(const CameraProjection& camera, uint32_t cullingMask);
     void AddMesh(const MeshRenderer& mesh, const Affine& world, const CameraProjection& cam);
     bool AddLevelFace(const Vec3* world, int count, Vec3 normal, uint32_t rgba, const CameraProjection& cam);
-    bool AddWallFace(const Vec3* world, int count, Vec3 normal, uint32_t rgba, const CameraProjection& cam);
+    bool AddWallFace(const Vec3* world, int count, Vec3 normal, uint32_t rgba);
     void AddParticles(const ParticleEffect& effect, const Affine& world, const CameraProjection& cam);
     void AddPolygon(const Vec3* screen, int count, float depth, uint32_t rgba);
     void HideCoveredLevels(const CameraProjection& cam);
@@ -130,6 +159,9 @@ private:
     std::vector<Drawable> drawables_;
     std::vector<Item> items_;
     std::vector<Level> levels_;
+    FastView view_;
+    std::vector<Vec3> piece_, tmp_;  // level and wall cutting, reused
+    std::unordered_map<uint64_t, std::vector<float>> covers_;
     std::vector<Backdrop> backdrops_;
     // The two lowest visible points of the camera's meshes, with the mesh they belong to.
     std::pair<float, int> lowest_[2];

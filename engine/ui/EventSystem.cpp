@@ -21,6 +21,9 @@ namespace {
 struct State {
     enum class Source { None, Mouse, Touch };
     Graphic* target = nullptr;
+    // The hover target is looked for only when asked: a pass over every canvas is most of a
+    // frame's cost in a big scene, and nothing asks in most frames.
+    bool targetStale = true;
     Button* pressed = nullptr;  // the button under the press (may be none)
     bool pressing = false;
     Source source = Source::None;
@@ -78,6 +81,14 @@ Button* WorldButtonAt(Vec2 screenPoint) {
     RaycastHit hit;
     if (!Physics::Raycast(cam->ScreenPointToRay(screenPoint), cam->farClipPlane(), cam->cullingMask(), hit)) return nullptr;
     return EventSystem::ButtonOf(hit.gameObject());
+}
+
+Graphic* Target(State& s) {
+    if (s.targetStale) {
+        s.target = EventSystem::Raycast(s.pointer);
+        s.targetStale = false;
+    }
+    return s.target;
 }
 
 bool Contains(const std::vector<int>& ids, int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
@@ -162,9 +173,12 @@ void EventSystem::Step() {
     if (s.source == Source::None && !release && !cancel)
         s.pointer = touches > 0 ? Input::GetTouch(0).position : Input::mousePosition();
 
-    s.target = Raycast(s.pointer);
+    s.targetStale = true;
     // The interface covers the scene: scene buttons only take presses outside it.
-    auto hitButton = [&s] { return s.target ? ButtonOf(s.target->gameObject()) : WorldButtonAt(s.pointer); };
+    auto hitButton = [&s] {
+        Graphic* target = Target(s);
+        return target ? ButtonOf(target->gameObject()) : WorldButtonAt(s.pointer);
+    };
     auto begin = [&] {
         s.pressing = true;
         s.pressed = hitButton();
@@ -180,7 +194,7 @@ void EventSystem::Step() {
         s.pressed = nullptr;
         if (b && b == hitButton()) {
             b->Click();
-            s.target = Raycast(s.pointer);  // the click may have opened or closed interface
+            s.targetStale = true;  // the click may have opened or closed interface
         }
     }
     if (pressAgain) begin();
@@ -189,8 +203,10 @@ void EventSystem::Step() {
 bool EventSystem::IsPointerOverGameObject() { return PointerTarget() != nullptr; }
 
 GameObject* EventSystem::PointerTarget() {
-    if (!g_state || !g_state->target) return nullptr;
-    GameObject* o = g_state->target->gameObject();
+    if (!g_state) return nullptr;
+    Graphic* target = Target(*g_state);
+    if (!target) return nullptr;
+    GameObject* o = target->gameObject();
     return o && !o->destroyed() ? o : nullptr;
 }
 

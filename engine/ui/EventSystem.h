@@ -8,9 +8,10 @@ class Component;
 class GameObject;
 class Graphic;
 
-// The interface's pointer pass. Each frame, right after input (frame step 2), it finds the topmost
-// raycast-target graphic under the primary pointer (the left mouse button, or the first finger to
-// touch when no other finger is down) and presses buttons: a button is clicked when the pointer
+// The interface's pointer pass. Each frame, right after input (frame step 2), it follows the
+// primary pointer (the left mouse button, or the first finger to touch when no other finger is
+// down) and, where it goes down or up, finds the topmost raycast-target graphic under it and
+// presses buttons: a button is clicked when the pointer
 // goes down and comes up on that same button. Where no interface element is under the pointer, a
 // button in the scene (on or above the first collider the main camera's ray hits) is pressed the
 // same way; that does not count as the pointer being over the interface.
@@ -23,7 +24,8 @@ public:
     // Frame step 2, after Input::BeginFrame.
     static void Step();
 
-    // Whether an interface element was under the pointer in this frame's pass.
+    // Whether an interface element is under the pointer: looked for on the first ask after this
+    // frame's pass (or after a click in it), then kept until the next pass.
     static bool IsPointerOverGameObject();
     // The object of that element, or nullptr.
     static GameObject* PointerTarget();

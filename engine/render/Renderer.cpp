@@ -666,6 +666,7 @@ void Renderer::DrawLabels(std::vector<Label>& labels) {
         style.pixelSize = std::min(static_cast<int>(std::lround(l.pixels)), kMaxTextPixels);
         style.bold = true;
         style.outline = true;
+        style.lineAlign = 1;
         style.rgba = Pack({c.r, c.g, c.b, 1}, 1, 1);
         const TextRun* run = texts_->Get(l.text->text(), style);
         if (!run) continue;
@@ -833,6 +834,7 @@ void Renderer::DrawText(const Text& text, float alpha, float shade) {
     style.pixelSize = std::min(static_cast<int>(std::lround(text.fontSize() * widgetScale * box.scale * sy_)), kMaxTextPixels);
     if (style.pixelSize < 3) return;
     style.bold = text.bold();
+    style.lineAlign = static_cast<int>(text.alignment()) % 3;
     style.maxWidth = static_cast<int>(std::floor(r.width * sx_));
     style.maxHeight = static_cast<int>(std::floor(r.height * sy_));
     if (style.maxWidth <= 0) style.maxWidth = 0;

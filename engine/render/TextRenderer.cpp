@@ -27,7 +27,7 @@ std::string RunKey(const std::string& text, const TextStyle& s) {
     std::string k = text;
     k += '\x1f';
     k += std::to_string(s.pixelSize) + ',' + std::to_string(s.maxWidth) + ',' + std::to_string(s.maxHeight) + ',' +
-         (s.bold ? 'b' : 'r');
+         (s.bold ? 'b' : 'r') + std::to_string(s.lineAlign);
     if (s.outline) k += 'o' + std::to_string(s.rgba);
     return k;
 }
@@ -128,7 +128,11 @@ bool TextRenderer::Render(const std::string& text, const TextStyle& style, TextR
     if (style.outline)
         fg = {static_cast<Uint8>(style.rgba >> 24), static_cast<Uint8>(style.rgba >> 16), static_cast<Uint8>(style.rgba >> 8), 255};
     auto draw = [&](TTF_Font* f, SDL_Color c) -> SDL_Surface* {
-        if (wrap >= 0) return TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), c, static_cast<Uint32>(wrap));
+        if (wrap >= 0) {
+            static constexpr int kAlign[3] = {TTF_WRAPPED_ALIGN_LEFT, TTF_WRAPPED_ALIGN_CENTER, TTF_WRAPPED_ALIGN_RIGHT};
+            TTF_SetFontWrappedAlign(f, kAlign[std::clamp(style.lineAlign, 0, 2)]);
+            return TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), c, static_cast<Uint32>(wrap));
+        }
         return TTF_RenderUTF8_Blended(f, text.c_str(), c);
     };
     SDL_Surface* surface = draw(font, fg);

@@ -27,6 +27,8 @@ struct TextStyle {
     // A dark rim for labels drawn over the busy 3D scene; the colour is baked in then.
     bool outline = false;
     uint32_t rgba = 0xFFFFFFFF;  // only used with outline; plain runs are white and tinted when drawn
+    // How the lines of a wrapped or multi-line text line up: 0 left, 1 centre, 2 right.
+    int lineAlign = 0;
 };
 
 // DejaVu Sans through SDL2_ttf. Runs are cached by text and style and dropped when unused for a

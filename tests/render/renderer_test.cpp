@@ -249,6 +249,30 @@ TEST_F(RendererTest, TextHasItsSizeAtEveryScreenSize) {
     }
 }
 
+// The lines of a multi-line text line up as the text is aligned.
+TEST_F(RendererTest, LinesFollowTheTextsAlignment) {
+    for (TextAnchor align : {TextAnchor::MiddleLeft, TextAnchor::MiddleCenter, TextAnchor::MiddleRight}) {
+        ResetWorld();
+        Input::SetScreenSize({540, 960});
+        auto* text = NewWidget("Label", NewCanvas(), {0, 0}, {1000, 400})->AddComponent<Text>();
+        text->SetText("WWWWWWWW\nI");
+        text->SetFontSize(80);
+        text->SetAlignment(align);
+        auto t = Frame();
+        Box all = InkBox(*t, [](Rgba8 p) { return p.r > 128; });
+        // The second line's one letter, in the lower half of the ink.
+        Box second;
+        for (int y = (all.y0 + all.y1) / 2 + 4; y <= all.y1; ++y)
+            for (int x = 0; x < t->width(); ++x)
+                if (t->Pixel(x, y).r > 128) second.x0 = std::min(second.x0, x), second.x1 = std::max(second.x1, x);
+        ASSERT_GE(second.x1, 0) << EnumName(align);
+        const double mid = (second.x0 + second.x1) / 2.0;
+        if (align == TextAnchor::MiddleLeft) EXPECT_LT(mid, all.x0 + 20);
+        if (align == TextAnchor::MiddleCenter) EXPECT_NEAR(mid, (all.x0 + all.x1) / 2.0, 4);
+        if (align == TextAnchor::MiddleRight) EXPECT_GT(mid, all.x1 - 20);
+    }
+}
+
 // A text too wide for its rectangle shrinks to fit instead of spilling out.
 TEST_F(RendererTest, TextNeverSpillsOutOfItsRectangle) {
     Input::SetScreenSize({540, 960});

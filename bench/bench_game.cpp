@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
-#include <iostream>
 #include <new>
 #include <string>
 
@@ -118,13 +117,13 @@ enum class World { None, LateGame, Other };
 World g_world = World::None;
 
 bool BootLateGame(std::string& error) {
-    static std::string failure;
     if (g_world == World::LateGame) return true;
     engine::ResetWorld();
     engine::Log::SetEcho(false);
     auto store = engine::PreferenceStore::OpenMemory();
     bench::WriteLateGameSave(*store);
     g_world = World::Other;
+    std::string failure;
     if (!Game::Boot(BenchOptions(), std::move(store), failure)) {
         error = "the game did not start: " + failure;
         return false;

@@ -193,11 +193,15 @@ void Renderer::DrawFrame() {
             firstCamera_ = false;
         }
 
-    // A button held down under the pointer is drawn a shade darker, as feedback for the press.
-    pressed_ = nullptr;
+    // A button pressed and still held under the pointer is drawn a shade darker, as feedback for
+    // the press (a drag that started elsewhere and passes over it does not count).
+    const GameObject* under = nullptr;
     if (Input::GetMouseButton(0) && EventSystem::IsPointerOverGameObject())
         if (Button* b = EventSystem::ButtonOf(EventSystem::PointerTarget()); b && b->IsInteractable())
-            pressed_ = b->gameObject();
+            under = b->gameObject();
+    if (Input::GetMouseButtonDown(0)) pressStart_ = under;
+    if (!Input::GetMouseButton(0)) pressStart_ = nullptr;
+    pressed_ = under && under == pressStart_ ? under : nullptr;
     for (Canvas* canvas : Canvas::InDrawOrder()) {
         const GameObject* o = canvas->gameObject();
         if (!o->activeInHierarchy()) continue;

@@ -173,7 +173,8 @@ private:
     // Drawing width / height per sprite path, for preserveAspect.
     std::unordered_map<std::string, std::pair<const Sprite*, float>> aspects_;
     std::vector<SDL_Rect> clips_;      // interface masks, innermost last
-    const GameObject* pressed_ = nullptr;  // the button held down this frame
+    const GameObject* pressed_ = nullptr;     // the button held down this frame
+    const GameObject* pressStart_ = nullptr;  // the button the press began on (compared, never used)
 };
 
 }  // namespace engine::render

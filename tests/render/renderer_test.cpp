@@ -370,6 +370,14 @@ TEST_F(RendererTest, AHeldButtonIsDrawnDarker) {
     Input::QueuePointer(Input::PointerAction::Up, {270, 480});
     test::StepFrames(1);
     EXPECT_TRUE(White(Frame()->Pixel(270, 480)));
+
+    // A drag that began beside it and passes over it does not press it.
+    Input::QueuePointer(Input::PointerAction::Down, {20, 20});
+    test::StepFrames(1);
+    Frame();
+    Input::QueuePointer(Input::PointerAction::Move, {270, 480});
+    test::StepFrames(1);
+    EXPECT_TRUE(White(Frame()->Pixel(270, 480)));
 }
 
 // Every sprite of every shipped pack draws through the cache without an error, leaving ink in

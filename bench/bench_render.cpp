@@ -66,6 +66,8 @@ void BM_SoftwareFrame(benchmark::State& state) {
     state.counters["triangles"] = s.triangles;
     state.counters["images"] = s.images;
     state.counters["texts"] = s.texts;
+    // Scene pixels filled (overdraw included): the software renderer's cost is mostly this.
+    state.counters["scene_px"] = static_cast<double>(s.opaquePixels + s.blendedPixels);
     state.SetLabel(std::to_string(w) + "x" + std::to_string(h));
 }
 BENCHMARK(BM_SoftwareFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond);

@@ -24,7 +24,7 @@ constexpr long kSpritePixelsPerFrame = 1080L * 1920L / 2;
 }  // namespace
 
 std::optional<int> Window::Run(const Options& options) {
-    // The window draws its own touch: one event per click, not a synthesised second one.
+    // The mouse is made a finger here (WindowInput), not by SDL: one event per click.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {

@@ -126,8 +126,11 @@ TEST_F(RendererTest, ShapeFacesPointOutward) {
             for (int i = 0; i < f.count; ++i) centre += g.vertices[f.first + i];
             centre = centre / static_cast<float>(f.count);
             Vec3 n = Cross(v1 - v0, v2 - v0);
-            if (shape == MeshShape::Quad) EXPECT_LT(n.z, 0) << "a quad faces -z";
-            else EXPECT_GT(Dot(n, centre), 0) << EnumName(shape);
+            if (shape == MeshShape::Quad) {
+                EXPECT_LT(n.z, 0) << "a quad faces -z";
+            } else {
+                EXPECT_GT(Dot(n, centre), 0) << EnumName(shape);
+            }
         }
     }
 }
@@ -267,9 +270,13 @@ TEST_F(RendererTest, LinesFollowTheTextsAlignment) {
                 if (t->Pixel(x, y).r > 128) second.x0 = std::min(second.x0, x), second.x1 = std::max(second.x1, x);
         ASSERT_GE(second.x1, 0) << EnumName(align);
         const double mid = (second.x0 + second.x1) / 2.0;
-        if (align == TextAnchor::MiddleLeft) EXPECT_LT(mid, all.x0 + 20);
-        if (align == TextAnchor::MiddleCenter) EXPECT_NEAR(mid, (all.x0 + all.x1) / 2.0, 4);
-        if (align == TextAnchor::MiddleRight) EXPECT_GT(mid, all.x1 - 20);
+        if (align == TextAnchor::MiddleLeft) {
+            EXPECT_LT(mid, all.x0 + 20);
+        } else if (align == TextAnchor::MiddleCenter) {
+            EXPECT_NEAR(mid, (all.x0 + all.x1) / 2.0, 4);
+        } else {
+            EXPECT_GT(mid, all.x1 - 20);
+        }
     }
 }
 

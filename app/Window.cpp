@@ -61,6 +61,10 @@ std::optional<int> Window::Run(const Options& options) {
         if (ww > 0 && wh > 0)
             input.SetOutput({static_cast<float>(ow), static_cast<float>(oh)},
                             {static_cast<float>(ow) / static_cast<float>(ww), static_cast<float>(oh) / static_cast<float>(wh)});
+        const WindowInput::Area& a = input.gameArea();
+        const SDL_Rect viewport{static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(a.width),
+                                static_cast<int>(a.height)};
+        SDL_RenderSetViewport(sdl, &viewport);
     };
     follow();
     Options boot = options;

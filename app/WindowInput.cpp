@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Camera.h"
 #include "engine/Input.h"
@@ -12,10 +13,22 @@ void WindowInput::SetOutput(engine::Vec2 outputPixels, engine::Vec2 pixelsPerWin
         out_ = outputPixels;
         scale_ = pixelsPerWindowUnit;
     }
-    if (engine::Input::screenSize() != out_) engine::Input::SetScreenSize(out_);
+    area_ = {0, 0, out_.x, out_.y};
+    const float tallest = out_.x * kReferenceHeight / kReferenceWidth;
+    if (out_.y > tallest + 0.5f) {
+        area_.height = std::round(tallest);
+        area_.y = std::floor((out_.y - area_.height) / 2);
+    }
+    const engine::Vec2 screen{area_.width, area_.height};
+    if (engine::Input::screenSize() != screen) engine::Input::SetScreenSize(screen);
 }
 
-engine::Vec2 WindowInput::FromWindow(float x, float y) const { return {x * scale_.x, out_.y - y * scale_.y}; }
+// Output pixels (y down) to the game's screen pixels (y up, origin at the area's bottom left).
+engine::Vec2 WindowInput::FromOutput(float x, float y) const {
+    return {x - area_.x, area_.height - (y - area_.y)};
+}
+
+engine::Vec2 WindowInput::FromWindow(float x, float y) const { return FromOutput(x * scale_.x, y * scale_.y); }
 
 // The lowest finger number not in use: the first finger down is finger 0, as on a phone.
 int WindowInput::FreeFingerId() const {
@@ -92,7 +105,7 @@ bool WindowInput::Handle(const SDL_Event& e) {
         case SDL_FINGERUP: {
             // With mouse-to-touch on, the mouse also arrives as a finger; the mouse events serve.
             if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
-            const engine::Vec2 p{e.tfinger.x * out_.x, (1 - e.tfinger.y) * out_.y};
+            const engine::Vec2 p = FromOutput(e.tfinger.x * out_.x, e.tfinger.y * out_.y);
             const int64_t f = e.tfinger.fingerId;
             if (e.type == SDL_FINGERDOWN) {
                 if (fingers_.count(f)) break;

@@ -15,12 +15,22 @@ public:
     // Wheel zoom per notch, in orthographic size, and the zoom bounds of the camera controller.
     static constexpr float kZoomPerNotch = 0.6f;
     static constexpr float kZoomMin = 6, kZoomMax = 12;
+    // The interface's portrait reference.
+    static constexpr float kReferenceWidth = 1080, kReferenceHeight = 1920;
 
     explicit WindowInput(bool devKeys) : dev_(devKeys) {}
 
     // The output's size in pixels and the output pixels per window coordinate (2 on a
-    // high-density screen); the engine's screen size follows it.
+    // high-density screen). The game's screen is the output, except that a window taller than the
+    // 1080 × 1920 portrait gets a centred band of that shape: the interface and its camera only
+    // agree up to that shape, so beyond it taps on the board would miss. The engine's screen size
+    // follows the game's screen.
     void SetOutput(engine::Vec2 outputPixels, engine::Vec2 pixelsPerWindowUnit);
+    // Where the game's screen lies in the output: left, top (output pixels, y down), width, height.
+    struct Area {
+        float x = 0, y = 0, width = 540, height = 960;
+    };
+    const Area& gameArea() const { return area_; }
     // False when the player asked to quit (Escape, closing the window).
     bool Handle(const SDL_Event& e);
     // Zooms the main camera by wheel notches (positive: closer), never past the bounds; a camera
@@ -29,10 +39,12 @@ public:
 
 private:
     engine::Vec2 FromWindow(float x, float y) const;
+    engine::Vec2 FromOutput(float x, float y) const;
     int FreeFingerId() const;
 
     bool dev_;
     engine::Vec2 out_{540, 960}, scale_{1, 1};
+    Area area_;
     bool mouseHeld_ = false;
     int mouseFinger_ = -1;
     std::map<int64_t, int> fingers_;  // SDL finger → engine finger number

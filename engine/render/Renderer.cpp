@@ -159,8 +159,12 @@ void Renderer::SetSpritePixelBudget(long pixels) { sprites_->SetPixelBudget(pixe
 
 void Renderer::DrawFrame() {
     stats_ = {};
+    // The viewport, when one is set, is the frame (a window may show the game in a band).
     int ow = 0, oh = 0;
     if (SDL_GetRendererOutputSize(target_, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return;
+    SDL_Rect viewport{0, 0, 0, 0};
+    SDL_RenderGetViewport(target_, &viewport);
+    if (viewport.w > 0 && viewport.h > 0) ow = viewport.w, oh = viewport.h;
     screen_ = Input::screenSize();
     if (!(screen_.x > 0) || !(screen_.y > 0)) screen_ = {static_cast<float>(ow), static_cast<float>(oh)};
     sx_ = static_cast<float>(ow) / screen_.x;

@@ -48,8 +48,9 @@ struct FrameStats {
 // last the scene objects of interface cameras (those that see only interface layers), so effects
 // flying over the interface are drawn on top of it.
 //
-// The frame is drawn at the renderer's output size; the game's screen coordinates
-// (Input::screenSize, y up) are scaled to it, so a high-density window shows the same picture.
+// The frame is drawn at the renderer's output size (its viewport, when one is set); the game's
+// screen coordinates (Input::screenSize, y up) are scaled to it, so a high-density window shows
+// the same picture.
 class Renderer : public FrameRenderer {
 public:
     explicit Renderer(SDL_Renderer* target);

@@ -117,6 +117,25 @@ TEST_F(WindowInputTest, HighDensityScalesToOutputPixels) {
     EXPECT_EQ(Input::mousePosition(), (engine::Vec2{200, 1800}));
 }
 
+// A window taller than the portrait reference shows the game in a centred band of that shape;
+// pointer and fingers are measured from the band.
+TEST_F(WindowInputTest, TallWindowsShowTheGameInABand) {
+    input.SetOutput({540, 1200}, {1, 1});
+    EXPECT_EQ(Input::screenSize(), (engine::Vec2{540, 960}));
+    EXPECT_FLOAT_EQ(input.gameArea().y, 120);
+    EXPECT_FLOAT_EQ(input.gameArea().height, 960);
+    input.Handle(Mouse(SDL_MOUSEBUTTONDOWN, 270, 120));
+    input.Handle(Finger(SDL_FINGERDOWN, 5, 0.5f, 0.5f));
+    Input::BeginFrame();
+    EXPECT_EQ(Input::mousePosition(), (engine::Vec2{270, 960})) << "the band's top edge";
+    ASSERT_EQ(Input::touchCount(), 2);
+    EXPECT_EQ(Input::GetTouch(1).position, (engine::Vec2{270, 480})) << "the band's centre";
+    // Wider windows use the whole output: the interface fits their height.
+    input.SetOutput({1200, 960}, {1, 1});
+    EXPECT_EQ(Input::screenSize(), (engine::Vec2{1200, 960}));
+    EXPECT_FLOAT_EQ(input.gameArea().y, 0);
+}
+
 TEST_F(WindowInputTest, EscapeQuitsAndDevelopmentKeysNeedAsking) {
     EXPECT_FALSE(input.Handle(Key(SDL_KEYDOWN, SDLK_ESCAPE)));
     SDL_Event quit{};

@@ -52,6 +52,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
         }
         return argv[++i];
     };
+    bool afterGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         const char* v = nullptr;
@@ -107,10 +108,15 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
                 return std::nullopt;
             }
             o.screenshotAfter = *s;
+            afterGiven = true;
         } else {
             error = "unknown option: " + a;
             return std::nullopt;
         }
+    }
+    if (afterGiven && !o.screenshot) {
+        error = "--after needs --screenshot FILE";
+        return std::nullopt;
     }
     return o;
 }

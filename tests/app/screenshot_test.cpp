@@ -57,6 +57,7 @@ TEST_F(ScreenshotProgramTest, UnwritableFileIsAnErrorWithStatusTwo) {
     EXPECT_EQ(Run("--headless", "screenshot " + bad + "\n"), 2);
     EXPECT_EQ(Run("--screenshot '" + bad + "'"), 2);
     EXPECT_EQ(Run("--screenshot x.png --after soon"), 2);
+    EXPECT_EQ(Run("--headless --after 3"), 2) << "--after without a screenshot";
     EXPECT_FALSE(fs::exists(bad));
 }
 

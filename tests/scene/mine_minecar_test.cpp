@@ -14,6 +14,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/spline/SplineFollower.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Text3D.h"
 #include "framework/LocalSave.h"
@@ -137,6 +138,40 @@ TEST_F(MineMinecarTest, TheLoadDisplayHidesThePiecesTheMinerNoLongerCarries) {
         miner.getNum = c.carrying;
         miner.Fresh();
         for (int i = 0; i < 4; ++i) EXPECT_EQ(miner.gemList[i]->activeSelf(), c.shown[i]) << c.carrying << " piece " << i;
+    }
+}
+
+// The cart's pieces: those below the landed share are shown, those above it hidden, and the piece at
+// the share keeps its state until the cart is empty, so a cart being emptied shows its last piece
+// a little longer than one being filled.
+TEST_F(MineMinecarTest, TheCartsLoadDisplayFollowsTheLandedOre) {
+    FactoryView* view = ChainScene::Start();
+    Minecar& cart = ChainScene::Cart(view, 0);
+    ASSERT_EQ(cart.maxNum, 10);
+    ASSERT_EQ(cart.gem->childCount(), 4);
+    auto shown = [&] {
+        std::vector<bool> out;
+        for (int i = 0; i < 4; ++i) out.push_back(cart.gem->GetChild(i)->gameObject()->activeSelf());
+        return out;
+    };
+    struct Case {
+        int landed;
+        bool startShown;  // every piece shown beforehand (a cart being emptied) or hidden (being filled)
+        std::vector<bool> after;
+    };
+    const Case cases[] = {
+        {3, false, {true, false, false, false}}, {9, false, {true, true, true, false}},
+        {9, true, {true, true, true, true}},     {5, true, {true, true, true, false}},
+        {0, true, {false, false, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.landed) + (c.startShown ? " emptying" : " filling"));
+        for (int i = 0; i < 4; ++i) cart.gem->GetChild(i)->gameObject()->SetActive(c.startShown);
+        cart.curNum = c.landed;
+        cart.Fresh();
+        EXPECT_EQ(shown(), c.after);
+        EXPECT_EQ(cart.txtProgress->text(), std::to_string(c.landed) + "/10");
+        EXPECT_FLOAT_EQ(cart.imgProgress->fillAmount(), c.landed / 10.0f);
     }
 }
 

@@ -1,8 +1,13 @@
 #pragma once
 // The late-game save the game benchmarks start from: every floor, shaft and building at its top
 // level, past the tutorial, with coins to spare for anything the game may buy.
+#include <filesystem>
+#include <iostream>
 #include <string>
 
+#include "app/Game.h"
+#include "app/Options.h"
+#include "engine/Log.h"
 #include "engine/store/PreferenceStore.h"
 
 namespace bench {
@@ -17,6 +22,29 @@ inline void WriteLateGameSave(engine::PreferenceStore& store) {
     store.SetInt("Level", 30);
     store.SetString("Coin", "987654321");
     store.Commit();
+}
+
+// Boots the game once per program on a late-game save in a file store named after the program,
+// then runs it for `warmupSeconds` of game time so the cycle and its pools are in full swing.
+inline bool BootLateGameOnFile(const std::string& program, int warmupSeconds) {
+    static bool booted = false, ok = false;
+    if (booted) return ok;
+    booted = true;
+    engine::Log::SetEcho(false);
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("forgeworks-" + program);
+    std::filesystem::remove_all(dir);
+    if (auto store = engine::PreferenceStore::OpenFile(dir)) WriteLateGameSave(*store);
+    Options options;
+    options.saveDir = dir;
+    options.assetsDir = FORGEWORKS_SOURCE_ASSETS;
+    std::string error;
+    ok = Game::Boot(options, error);
+    if (!ok) {
+        std::cerr << program << ": the game did not start: " << error << '\n';
+        return false;
+    }
+    for (int i = 0; i < warmupSeconds * 60; ++i) Game::Step(1.0f / 60.0f);
+    return true;
 }
 
 }  // namespace bench

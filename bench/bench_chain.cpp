@@ -5,8 +5,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <filesystem>
-#include <iostream>
 #include <new>
 #include <string>
 
@@ -37,29 +35,8 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // Booted once and run for three minutes of game time, so every pool and flight record exists.
-bool BootLateGame() {
-    static bool booted = false, ok = false;
-    if (booted) return ok;
-    booted = true;
-    engine::Log::SetEcho(false);
-    const fs::path dir = fs::temp_directory_path() / "forgeworks-bench-chain";
-    fs::remove_all(dir);
-    if (auto store = engine::PreferenceStore::OpenFile(dir)) bench::WriteLateGameSave(*store);
-    Options options;
-    options.saveDir = dir;
-    options.assetsDir = FORGEWORKS_SOURCE_ASSETS;
-    std::string error;
-    ok = Game::Boot(options, error);
-    if (!ok) {
-        std::cerr << "bench_chain: the game did not start: " << error << '\n';
-        return false;
-    }
-    for (int i = 0; i < 3 * 60 * 60; ++i) Game::Step(1.0f / 60.0f);
-    return true;
-}
+bool BootLateGame() { return bench::BootLateGameOnFile("bench-chain", 180); }
 
 void BM_LateGameFrame(benchmark::State& state) {
     if (!BootLateGame()) {

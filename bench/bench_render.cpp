@@ -2,8 +2,6 @@
 // its top level, a minute of production running, drawn at the phone size and at the reference size.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <iostream>
 #include <memory>
 #include <string>
 
@@ -18,29 +16,8 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// The game, booted once for all benchmarks and run for a minute of game time.
-bool BootLateGame() {
-    static bool booted = false, ok = false;
-    if (booted) return ok;
-    booted = true;
-    engine::Log::SetEcho(false);
-    const fs::path dir = fs::temp_directory_path() / "forgeworks-bench-render";
-    fs::remove_all(dir);
-    if (auto store = engine::PreferenceStore::OpenFile(dir)) bench::WriteLateGameSave(*store);
-    Options options;
-    options.saveDir = dir;
-    options.assetsDir = FORGEWORKS_SOURCE_ASSETS;
-    std::string error;
-    ok = Game::Boot(options, error);
-    if (!ok) {
-        std::cerr << "bench_render: the game did not start: " << error << '\n';
-        return false;
-    }
-    for (int i = 0; i < 60 * 60; ++i) Game::Step(1.0f / 60.0f);
-    return true;
-}
+// Booted once and run for a minute of game time, so every pool and flight record exists.
+bool BootLateGame() { return bench::BootLateGameOnFile("bench-render", 60); }
 
 void BM_SoftwareFrame(benchmark::State& state) {
     if (!BootLateGame()) {

@@ -10,7 +10,8 @@
 #include "engine/Scene.h"
 #include "engine/analytics/Analytics.h"
 #include "engine/store/PreferenceStore.h"
-#include "framework/Launch.h"
+#include "game/GameComponents.h"
+#include "game/Launch.h"
 
 bool Game::Boot(const Options& options, std::string& error) {
     std::string message;
@@ -30,6 +31,7 @@ bool Game::Boot(const Options& options, std::unique_ptr<engine::PreferenceStore>
     engine::Random::Seed(options.seed);
     engine::Input::SetScreenSize({static_cast<float>(options.screenWidth), static_cast<float>(options.screenHeight)});
 
+    RegisterGameComponents();
     // The scene's fixed furniture (camera, ground) comes first, as in a loaded scene.
     if (engine::Resources::LoadTemplate("Scene/Main")) engine::Instantiate("Scene/Main");
     engine::GameObject* launch = engine::Scene::Current().CreateObject("Launch");

@@ -18,8 +18,6 @@ void Make(engine::GameObject& o, const nlohmann::json& j) {
     if (j.contains("animTime")) t->animTime = j["animTime"].get<float>();
 }
 
-[[maybe_unused]] const bool kRegistered = (AnimText::RegisterComponent(), true);
-
 }  // namespace
 
 void AnimText::RegisterComponent() { engine::ComponentRegistry::Register("AnimText", Make); }

@@ -12,7 +12,6 @@ public:
     // The window, created (closed) on first request; nullptr when it cannot be made.
     static T* Instance() {
         if (!instance_) {
-            RegisterComponent();
             instance_ = dynamic_cast<T*>(WindowMgr::Instance().GetWindow(TypeName<T>()));
             if (instance_) Watch();
         }
@@ -30,6 +29,7 @@ public:
         return instance_;
     }
     // Makes T's class name a component type that templates can carry: {"type":"BattleWindow"}.
+    // Called for every window class by RegisterGameComponents at boot.
     static void RegisterComponent() {
         const std::string name = TypeName<T>();
         if (engine::ComponentRegistry::Has(name)) return;

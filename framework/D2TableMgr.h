@@ -11,8 +11,8 @@
 #include "engine/Log.h"
 #include "engine/OrderedMap.h"
 #include "framework/LocalAssetMgr.h"
+#include "framework/NumberText.h"
 #include "framework/RefBase.h"
-#include "framework/ToolMgr.h"
 
 // Turns the text of a tab-separated table into rows of named cells, and those into typed row
 // objects kept in a map under each row's key.
@@ -72,7 +72,7 @@ TKey D2TableMgr::ParseKey(const std::string& text) {
     } else {
         static_assert(std::is_same_v<TKey, int32_t>, "table keys are int32_t, std::string or an enumeration");
         int32_t v = 0;
-        if (!ToolMgr::TryParseInt(text, v)) v = 0;
+        if (!NumberText::TryParseInt(text, v)) v = 0;
         return v;
     }
 }

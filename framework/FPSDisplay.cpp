@@ -7,10 +7,6 @@
 #include "engine/Time.h"
 #include "engine/ui/Text.h"
 
-namespace {
-[[maybe_unused]] const bool kRegistered = (FPSDisplay::RegisterComponent(), true);
-}
-
 void FPSDisplay::RegisterComponent() {
     engine::ComponentRegistry::Register("FPSDisplay", [](engine::GameObject& o, const nlohmann::json&) {
         if (!o.GetComponent<FPSDisplay>()) o.AddComponent<FPSDisplay>();

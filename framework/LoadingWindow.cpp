@@ -1,9 +1,5 @@
 #include "framework/LoadingWindow.h"
 
-namespace {
-[[maybe_unused]] const bool kRegistered = (LoadingWindow::RegisterComponent(), true);
-}
-
 void LoadingWindow::InitMsg() { Send::RegisterMsg(SendType::LoadingProgress, {this, &LoadingWindow::LoadingProgress}); }
 
 void LoadingWindow::ClearMsg() {

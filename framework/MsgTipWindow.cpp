@@ -6,10 +6,6 @@
 #include "engine/ui/Text.h"
 #include "framework/CoDelegator.h"
 
-namespace {
-[[maybe_unused]] const bool kRegistered = (MsgTipWindow::RegisterComponent(), true);
-}
-
 void MsgTipWindow::InitCtrl() {
     txtTitle = Util::GetChildControl<engine::Text>(gameObject(), "Root/imgBG/txtTitle");
     m_anim = Util::GetChildControl<engine::Animator>(gameObject(), "Root/imgBG");

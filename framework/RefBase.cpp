@@ -3,7 +3,7 @@
 #include <typeinfo>
 
 #include "framework/D2TableMgr.h"
-#include "framework/ToolMgr.h"
+#include "framework/NumberText.h"
 
 TableRow RefBase::lineValue;
 
@@ -34,14 +34,14 @@ const std::string* RefBase::Cell(std::string_view key) const {
 int32_t RefBase::GetInt(std::string_view key) const {
     const std::string* cell = Cell(key);
     int32_t v = 0;
-    if (!cell || !ToolMgr::TryParseInt(*cell, v)) return 0;
+    if (!cell || !NumberText::TryParseInt(*cell, v)) return 0;
     return v;
 }
 
 float RefBase::GetFloat(std::string_view key) const {
     const std::string* cell = Cell(key);
     float v = 0;
-    if (!cell || !ToolMgr::TryParseFloat(*cell, v)) return 0;
+    if (!cell || !NumberText::TryParseFloat(*cell, v)) return 0;
     return v;
 }
 

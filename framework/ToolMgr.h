@@ -7,8 +7,7 @@
 #include "framework/Singleton.h"
 
 // The game's number formatting: every coin amount and price on screen goes through ACNum, which
-// shortens big numbers with the unit suffixes of the units table. Also the culture-independent
-// number reading used by the tables and the saved coins.
+// shortens big numbers with the unit suffixes of the units table.
 class ToolMgr : public Singleton<ToolMgr> {
 public:
     // Short number text: below 10^unitCount as "#0" (or "#0.0" with getFloat), above it divided by
@@ -26,13 +25,6 @@ public:
     // a at t <= 0, b at t >= 1, else a + (b - a) * t truncated toward zero.
     int32_t Lerp(int32_t a, int32_t b, float t) const;
     int64_t Lerp(int64_t a, int64_t b, float t) const;
-
-    // Number reading of the en-US culture. Integers: optional white space, sign, decimal digits;
-    // out of range fails. Floating point: also "," group separators in the integer part, a "."
-    // fraction and an exponent; no NaN or infinity words. The whole text must be the number.
-    static bool TryParseInt(std::string_view text, int32_t& value);
-    static bool TryParseFloat(std::string_view text, float& value);
-    static bool TryParseDouble(std::string_view text, double& value);
 
 private:
     friend class Singleton<ToolMgr>;

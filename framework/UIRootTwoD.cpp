@@ -29,8 +29,6 @@ void Make(engine::GameObject& o, const nlohmann::json& j) {
         if (j.contains(keys[i])) root->canvasPaths[i] = j[keys[i]].get<std::string>();
 }
 
-[[maybe_unused]] const bool kRegistered = (UIRootTwoD::RegisterComponent(), true);
-
 }  // namespace
 
 void UIRootTwoD::RegisterComponent() { engine::ComponentRegistry::Register("UIRootTwoD", Make); }

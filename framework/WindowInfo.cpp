@@ -34,8 +34,6 @@ void Make(engine::GameObject& o, const nlohmann::json& j) {
     if (j.contains("group")) w->group = j["group"].get<int32_t>();
 }
 
-[[maybe_unused]] const bool kRegistered = (WindowInfo::RegisterComponent(), true);
-
 }  // namespace
 
 void WindowInfo::RegisterComponent() { engine::ComponentRegistry::Register("WindowInfo", Make); }

@@ -29,10 +29,6 @@ BaseWindow* WindowMgr::InstantiateWin(std::string_view name) {
         engine::Log::Error(engine::Format("无法获得窗口{0}资源！", n));
         return nullptr;
     }
-    // Only the window classes register themselves on use; the settings and the root are named here
-    // so their template forms are known whatever else the program links.
-    WindowInfo::RegisterComponent();
-    UIRootTwoD::RegisterComponent();
     // The canvases must exist before the window's creation step runs.
     UIRootTwoD::EnsureInstance();
     engine::GameObject* o = engine::Instantiate(*t);

@@ -25,12 +25,10 @@ public:
 
     template <class T>
     void OpenWindow() {
-        T::RegisterComponent();
         OpenWindow(TypeName<T>());
     }
     template <class T>
     void CloseWindow() {
-        T::RegisterComponent();
         CloseWindow(TypeName<T>());
     }
     void OpenWindow(std::string_view name);

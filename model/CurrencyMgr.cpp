@@ -4,15 +4,15 @@
 #include "engine/Log.h"
 #include "engine/store/PreferenceStore.h"
 #include "framework/LocalSave.h"
+#include "framework/NumberText.h"
 #include "framework/Send.h"
-#include "framework/ToolMgr.h"
 
 std::string CurrencyMgr::CoinText(double amount) {
     return engine::FormatGeneral(amount, 15);
 }
 
 bool CurrencyMgr::ParseCoinText(std::string_view text, double& amount) {
-    return ToolMgr::TryParseDouble(text, amount);
+    return NumberText::TryParseDouble(text, amount);
 }
 
 void CurrencyMgr::SetCoin(double value) {

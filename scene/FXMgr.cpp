@@ -22,7 +22,6 @@ engine::ParticleEffect* EffectOf(engine::GameObject* o) {
 }  // namespace
 
 void FXMgr::Init() {
-    FxEarnProxy::RegisterComponent();
     InitMsg();
 }
 

@@ -11,7 +11,8 @@
 #include "framework/Util.h"
 #include "model/CurrencyMgr.h"
 #include "scene/FactoryViewMgr.h"
-#include "ui/BattleWindow.h"
+
+Hook<void()> FloorUnlockProxy::showAddFinger;
 
 FloorUnlockProxy::FloorUnlockProxy(engine::GameObject* sign) : itemGO(sign) {
     txtCoin = Util::GetChildControl<engine::Text3D>(sign, "unlock-UI/capacity-4/imgBG/imgCoin/txtCoin");
@@ -59,6 +60,5 @@ void FloorUnlockProxy::OnUnlockClick() {
     }
     // The tutorial points at the first order slot while the factory has at most one floor.
     FactoryViewMgr& views = FactoryViewMgr::Instance();
-    if (views.isOnTeach() && views.GetGetCurrentFloorCount() <= 1)
-        if (BattleWindow* battle = BattleWindow::Created()) battle->ShowAddFinger();
+    if (views.isOnTeach() && views.GetGetCurrentFloorCount() <= 1) showAddFinger();
 }

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "data/GameTypes.h"
+#include "framework/Hook.h"
 
 namespace engine {
 class Button;
@@ -27,6 +28,10 @@ public:
     void OnUnlockClick();
     // The floor number a kind unlocks: its value for the five floor kinds, else -1.
     static int32_t GetFloorID(FloorType type);
+
+    // Shows the main screen's hint on the first order slot (the tutorial's next step after a tap on
+    // a sign). The main screen installs it.
+    static Hook<void()> showAddFinger;
 
     engine::GameObject* itemGO = nullptr;
     FloorType floorType = FloorType::Sword;

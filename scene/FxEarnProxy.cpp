@@ -11,10 +11,6 @@
 #include "framework/Util.h"
 #include "scene/HorseMgr.h"
 
-namespace {
-[[maybe_unused]] const bool kRegistered = (FxEarnProxy::RegisterComponent(), true);
-}
-
 void FxEarnProxy::RegisterComponent() {
     engine::ComponentRegistry::Register("FxEarnProxy", [](engine::GameObject& o, const nlohmann::json&) {
         if (!o.GetComponent<FxEarnProxy>()) o.AddComponent<FxEarnProxy>();

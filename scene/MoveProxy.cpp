@@ -11,7 +11,7 @@
 using engine::MoveTowards;
 using engine::Vec3;
 
-std::function<bool(FloorType)> MoveProxy::orderCheck;
+Hook<bool(FloorType)> MoveProxy::orderCheck;
 
 Vec3 MoveProxy::DirVector(MoveDir dir) {
     switch (dir) {

@@ -6,6 +6,7 @@
 #include "engine/Component.h"
 #include "engine/Enum.h"
 #include "engine/Math.h"
+#include "framework/Hook.h"
 
 namespace engine {
 class ParticleEffect;
@@ -25,7 +26,7 @@ class MoveProxy : public engine::Behaviour {
 public:
     // Whether the merge board takes a weapon of that kind now (room on the board and an accepted
     // order asking for it). The main screen installs it; without it no weapon rises.
-    static std::function<bool(FloorType)> orderCheck;
+    static Hook<bool(FloorType)> orderCheck;
 
     // Stores the ride and starts it. With `isRotate` the item turns to downVec (Up, Down) or
     // sideVec (Left, Right).
@@ -53,7 +54,7 @@ public:
     engine::ParticleEffect* disFX = nullptr;
 
 private:
-    static bool BoardAccepts(FloorType kind) { return orderCheck && orderCheck(kind); }
+    static bool BoardAccepts(FloorType kind) { return orderCheck(kind); }
     // Runs the action and returns the item to its pool.
     void Finish();
 };

@@ -17,12 +17,11 @@
 #include "framework/WindowMgr.h"
 #include "model/CurrencyMgr.h"
 #include "scene/FactoryViewMgr.h"
+#include "scene/FloorUnlockProxy.h"
 
 using engine::Vec3;
 
 namespace {
-[[maybe_unused]] const bool kRegistered = (BattleWindow::RegisterComponent(), true);
-
 // The strip counts as arrived within this distance of its target height.
 constexpr float kStripArrived = 0.1f;
 // The drag hint jumps back once this close to the second item.
@@ -107,6 +106,7 @@ void BattleWindow::InitMsg() {
     Send::RegisterMsg(SendType::OnOtherWindowClose, {this, &BattleWindow::OnOtherWindowClose});
     Send::RegisterMsg(SendType::CoinChange, {this, &BattleWindow::CoinChange});
     if (btnUP) btnUP->AddListener(this, &BattleWindow::OnUPClick);
+    FloorUnlockProxy::showAddFinger.Set([this] { ShowAddFinger(); });
 }
 
 void BattleWindow::ClearMsg() {
@@ -114,6 +114,7 @@ void BattleWindow::ClearMsg() {
     Send::UnregisterMsg(SendType::OnOtherWindowClose, {this, &BattleWindow::OnOtherWindowClose});
     Send::UnregisterMsg(SendType::CoinChange, {this, &BattleWindow::CoinChange});
     if (btnUP) btnUP->RemoveListener(this, &BattleWindow::OnUPClick);
+    FloorUnlockProxy::showAddFinger.Clear();
 }
 
 void BattleWindow::Update() {

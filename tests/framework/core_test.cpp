@@ -6,11 +6,11 @@
 #include "engine/store/PreferenceStore.h"
 #include "framework/BattleMgr.h"
 #include "framework/CoDelegator.h"
-#include "framework/GameStateMgr.h"
-#include "framework/Launch.h"
 #include "framework/LocalSave.h"
 #include "framework/Send.h"
 #include "framework/Util.h"
+#include "game/GameStateMgr.h"
+#include "game/Launch.h"
 #include "support/Scenario.h"
 
 namespace {

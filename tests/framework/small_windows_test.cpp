@@ -17,8 +17,8 @@
 #include "framework/FPSDisplay.h"
 #include "framework/LocalSave.h"
 #include "framework/MsgTipWindow.h"
-#include "framework/TimeMgr.h"
 #include "framework/WindowMgr.h"
+#include "game/TimeMgr.h"
 #include "support/Scenario.h"
 #include "ui/BattleWindow.h"
 

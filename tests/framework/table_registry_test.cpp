@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/RefBuild.h"
+#include "data/RefDataMgr.h"
 #include "data/RefFloorLevel.h"
 #include "data/RefHorse.h"
 #include "data/RefShop.h"
@@ -13,7 +14,6 @@
 #include "engine/Resources.h"
 #include "engine/World.h"
 #include "framework/LocalAssetMgr.h"
-#include "framework/RefDataMgr.h"
 
 using engine::Log;
 using engine::LogLevel;

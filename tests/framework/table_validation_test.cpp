@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "data/DataValidation.h"
+#include "data/RefDataMgr.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/World.h"
-#include "framework/DataValidation.h"
-#include "framework/RefDataMgr.h"
 
 using engine::Log;
 

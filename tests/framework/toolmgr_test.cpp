@@ -3,12 +3,13 @@
 #include <cfloat>
 #include <string>
 
+#include "data/RefDataMgr.h"
 #include "data/RefUnits.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/World.h"
 #include "framework/D2TableMgr.h"
-#include "framework/RefDataMgr.h"
+#include "framework/NumberText.h"
 #include "framework/ToolMgr.h"
 
 using engine::Log;
@@ -138,23 +139,23 @@ TEST_F(ToolMgrTest, HexToColor) {
 
 TEST(NumberReading, CultureNumbers) {
     int32_t i = -1;
-    EXPECT_TRUE(ToolMgr::TryParseInt(" +07 ", i));
+    EXPECT_TRUE(NumberText::TryParseInt(" +07 ", i));
     EXPECT_EQ(i, 7);
-    EXPECT_TRUE(ToolMgr::TryParseInt("-2147483648", i));
+    EXPECT_TRUE(NumberText::TryParseInt("-2147483648", i));
     EXPECT_EQ(i, INT32_MIN);
     for (const char* bad : {"", "12abc", "2147483648", "1.0", "- 1", "1,000"})
-        EXPECT_FALSE(ToolMgr::TryParseInt(bad, i)) << bad;
+        EXPECT_FALSE(NumberText::TryParseInt(bad, i)) << bad;
     double d = 0;
-    EXPECT_TRUE(ToolMgr::TryParseDouble("1.5E+16", d));
+    EXPECT_TRUE(NumberText::TryParseDouble("1.5E+16", d));
     EXPECT_EQ(d, 1.5e16);
-    EXPECT_TRUE(ToolMgr::TryParseDouble("-.25", d));
+    EXPECT_TRUE(NumberText::TryParseDouble("-.25", d));
     EXPECT_EQ(d, -0.25);
-    EXPECT_TRUE(ToolMgr::TryParseDouble("12,345.5", d));
+    EXPECT_TRUE(NumberText::TryParseDouble("12,345.5", d));
     EXPECT_EQ(d, 12345.5);
     for (const char* bad : {"", "abc", "1e", "NaN", "Infinity", "inf", "1.2.3", "0x10", "1e999"})
-        EXPECT_FALSE(ToolMgr::TryParseDouble(bad, d)) << bad;
+        EXPECT_FALSE(NumberText::TryParseDouble(bad, d)) << bad;
     float f = 0;
-    EXPECT_TRUE(ToolMgr::TryParseFloat("3.82", f));
+    EXPECT_TRUE(NumberText::TryParseFloat("3.82", f));
     EXPECT_EQ(f, 3.82f);
 }
 

@@ -16,10 +16,10 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "framework/BaseWindowWrapper.h"
-#include "framework/GameStateMgr.h"
 #include "framework/MaskItemView.h"
 #include "framework/UIRootTwoD.h"
 #include "framework/WindowMgr.h"
+#include "game/GameStateMgr.h"
 #include "support/Scenario.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/RefBuild.h"
+#include "data/RefDataMgr.h"
 #include "data/RefFloor.h"
 #include "data/RefFloorInfo.h"
 #include "data/RefFloorLevel.h"
@@ -12,7 +13,6 @@
 #include "engine/Resources.h"
 #include "engine/World.h"
 #include "framework/LocalSave.h"
-#include "framework/RefDataMgr.h"
 #include "framework/Send.h"
 #include "model/CurrencyMgr.h"
 #include "model/FactoryMgr.h"

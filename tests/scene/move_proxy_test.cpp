@@ -29,11 +29,9 @@ protected:
     void SetUp() override {
         engine::ResetWorld();
         engine::Log::SetEcho(false);
-        MoveProxy::orderCheck = nullptr;
         engine::Resources::AddTemplate("Prefab/Weapon/Sword-LV2", {{"name", "Sword-LV2"}});
         Send::RegisterMsg(SendType::GetWeapon, {&listener, &WeaponListener::OnGetWeapon});
     }
-    void TearDown() override { MoveProxy::orderCheck = nullptr; }
 
     // A pooled weapon at `start`, started toward `end` as a floor starts it.
     MoveProxy* Ride(Vec3 start, Vec3 end, FloorType kind, int level, float speed = 2.0f) {
@@ -93,7 +91,7 @@ TEST_F(MoveProxyTest, ALongFrameMovesAnItemOneUnitAtMost) {
 }
 
 TEST_F(MoveProxyTest, AWantedWeaponRisesAndGoesToTheBoard) {
-    MoveProxy::orderCheck = [](FloorType t) { return t == FloorType::Sword; };
+    MoveProxy::orderCheck.Set([](FloorType t) { return t == FloorType::Sword; });
     GameObject* fxObject = engine::Scene::Current().CreateObject("DisappearFX(Clone)");
     auto* fx = fxObject->AddComponent<engine::ParticleEffect>();
     MoveProxy* m = Ride({0, 0.8f, 1.0f}, {0, 0.8f, 0}, FloorType::Sword, 7);
@@ -117,7 +115,7 @@ TEST_F(MoveProxyTest, TiersOfFloorLevels) {
 
 TEST_F(MoveProxyTest, ABoardThatFillsDuringTheRiseGetsNothing) {
     bool wanted = true;
-    MoveProxy::orderCheck = [&](FloorType) { return wanted; };
+    MoveProxy::orderCheck.Set([&](FloorType) { return wanted; });
     GameObject* fxObject = engine::Scene::Current().CreateObject("fx");
     auto* fx = fxObject->AddComponent<engine::ParticleEffect>();
     MoveProxy* m = Ride({0, 0.8f, 0.2f}, {0, 0.8f, 0}, FloorType::Axe, 20);
@@ -132,7 +130,7 @@ TEST_F(MoveProxyTest, ABoardThatFillsDuringTheRiseGetsNothing) {
 }
 
 TEST_F(MoveProxyTest, OreNeverRises) {
-    MoveProxy::orderCheck = [](FloorType) { return true; };
+    MoveProxy::orderCheck.Set([](FloorType) { return true; });
     MoveProxy* m = Ride({0, 0, 0.3f}, {0, 0, 0}, FloorType::empty, 0, 3.0f);
     test::StepFrames(1);
     EXPECT_FALSE(m->isMoveUp);

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/RefDataMgr.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
@@ -12,7 +13,6 @@
 #include "engine/World.h"
 #include "engine/store/PreferenceStore.h"
 #include "framework/InstantiateMgr.h"
-#include "framework/RefDataMgr.h"
 #include "model/CurrencyMgr.h"
 #include "model/FactoryMgr.h"
 #include "scene/FactoryView.h"
@@ -38,7 +38,6 @@ public:
         engine::ResetWorld();
         engine::Log::SetEcho(false);
         engine::Resources::SetRoot(FORGEWORKS_SOURCE_ASSETS);
-        MoveProxy::orderCheck = nullptr;
         for (const auto& [key, value] : saved) {
             auto& store = engine::PreferenceStore::Current();
             if (auto* i = std::get_if<int32_t>(&value)) store.SetInt(key, *i);

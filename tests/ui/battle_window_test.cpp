@@ -3,12 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "data/RefDataMgr.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
-#include "engine/Scene.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
+#include "engine/Scene.h"
 #include "engine/World.h"
 #include "engine/anim/ParticleEffect.h"
 #include "engine/ui/Button.h"
@@ -16,7 +17,6 @@
 #include "engine/ui/Text.h"
 #include "framework/LocalSave.h"
 #include "framework/MsgTipWindow.h"
-#include "framework/RefDataMgr.h"
 #include "framework/Send.h"
 #include "framework/ToolMgr.h"
 #include "framework/WindowMgr.h"

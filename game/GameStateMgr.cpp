@@ -1,4 +1,4 @@
-#include "framework/GameStateMgr.h"
+#include "game/GameStateMgr.h"
 
 #include "engine/Log.h"
 #include "framework/BattleMgr.h"

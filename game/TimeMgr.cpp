@@ -1,4 +1,4 @@
-#include "framework/TimeMgr.h"
+#include "game/TimeMgr.h"
 
 #include <string>
 

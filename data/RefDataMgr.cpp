@@ -1,4 +1,4 @@
-#include "framework/RefDataMgr.h"
+#include "data/RefDataMgr.h"
 
 #include "data/RefBuild.h"
 #include "data/RefFloor.h"

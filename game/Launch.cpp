@@ -1,32 +1,34 @@
-#include "framework/Launch.h"
+#include "game/Launch.h"
 
 #include <clocale>
 #include <string>
 #include <vector>
 
+#include "data/DataValidation.h"
+#include "data/RefDataMgr.h"
 #include "engine/Format.h"
 #include "engine/Input.h"
 #include "engine/Platform.h"
 #include "engine/analytics/Analytics.h"
 #include "framework/CoDelegator.h"
-#include "framework/DataValidation.h"
-#include "framework/GameStateMgr.h"
 #include "framework/InstantiateMgr.h"
-#include "framework/RefDataMgr.h"
 #include "framework/Send.h"
 #include "framework/SoundMgr.h"
-#include "framework/TimeMgr.h"
 #include "framework/Util.h"
+#include "game/GameComponents.h"
+#include "game/GameStateMgr.h"
+#include "game/TimeMgr.h"
 #include "model/CurrencyMgr.h"
 #include "model/FactoryMgr.h"
 #include "scene/BezierMgr.h"
-#include "scene/FactoryViewMgr.h"
 #include "scene/FXMgr.h"
+#include "scene/FactoryViewMgr.h"
 #include "scene/HorseMgr.h"
 
 void Launch::Awake() {
     // Launch adopts itself instead of running the duplicate check of other scene singletons.
     Adopt(this);
+    RegisterGameComponents();
     engine::Log::Info(" Launch Awake Begin......");
     engine::Log::Info(" BrindleFrameWork Version:0.1.7");
     // Game texts never go through the C locale, but keep any library formatting on "." too.

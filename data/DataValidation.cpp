@@ -1,4 +1,4 @@
-#include "framework/DataValidation.h"
+#include "data/DataValidation.h"
 
 #include <cfloat>
 #include <climits>

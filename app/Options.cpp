@@ -84,7 +84,6 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
                 return std::nullopt;
             }
             o.seed = static_cast<uint64_t>(*n);
-            o.seedGiven = true;
         } else if (a == "--screen") {
             if (!(v = need(i, a))) return std::nullopt;
             std::string s = v;

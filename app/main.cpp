@@ -1,4 +1,3 @@
-#include <charconv>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -8,13 +7,22 @@
 #include "app/HeadlessDriver.h"
 #include "app/Options.h"
 #include "app/Window.h"
+#include "engine/Format.h"
 #include "engine/render/OffscreenTarget.h"
+
+namespace {
+
+// Messages may carry outside text (a file name, a table cell); one bounded line, no raw controls.
+void Fail(const std::string& message) { std::cerr << "forgeworks: " << engine::EscapeForMessage(message, 2000) << '\n'; }
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::string error;
     auto options = ParseOptions(argc, argv, error);
     if (!options) {
-        std::cerr << "forgeworks: " << error << "\n" << UsageText();
+        Fail(error);
+        std::cerr << UsageText();
         return 2;
     }
     if (options->help) {
@@ -44,7 +52,7 @@ int main(int argc, char** argv) {
     if (options->script && *options->script != "-") {
         file.open(*options->script);
         if (!file) {
-            std::cerr << "forgeworks: cannot read script file " << *options->script << "\n";
+            Fail("cannot read script file " + engine::QuoteForMessage(*options->script));
             return 2;
         }
         in = &file;
@@ -52,18 +60,16 @@ int main(int argc, char** argv) {
 
     if (!Game::Boot(*options, error)) {
         Game::Shutdown();
-        std::cerr << "forgeworks: " << error << "\n";
+        Fail(error);
         return 2;
     }
     HeadlessDriver driver(*options);
     int status = driver.Run(*in, std::cout, std::cerr);
     if (status == 0 && options->screenshot) {
         std::string problem;
-        char seconds[64];
-        auto end = std::to_chars(seconds, seconds + sizeof seconds, options->screenshotAfter).ptr;
-        if (!driver.Execute("run " + std::string(seconds, end), std::cout, problem) ||
+        if (!driver.Advance(options->screenshotAfter, problem) ||
             !engine::render::SaveScreenshot(*options->screenshot, problem)) {
-            std::cerr << "forgeworks: " << problem << '\n';
+            Fail(problem);
             status = 2;
         }
     }

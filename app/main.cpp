@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -31,6 +33,7 @@ int main(int argc, char** argv) {
     }
     // A screenshot is taken without any window, with the software renderer.
     if (options->screenshot) options->headless = true;
+    bool fellBack = false;
     if (!options->headless) {
         const char* display = std::getenv("DISPLAY");
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -42,6 +45,7 @@ int main(int argc, char** argv) {
             std::cerr << "forgeworks: running headless instead\n";
         }
         options->headless = true;
+        fellBack = true;
     }
 
     std::ifstream file;
@@ -57,6 +61,11 @@ int main(int argc, char** argv) {
         }
         in = &file;
     }
+    // Whoever started the program by hand learns that it now waits for commands, and how to give them.
+    const bool terminal = in == &std::cin && isatty(STDIN_FILENO);
+    if (in == &std::cin && (fellBack || terminal))
+        std::cerr << "forgeworks: reading headless commands from standard input, one per line; "
+                     "type help for the list, quit to end (see also --help)\n";
 
     if (!Game::Boot(*options, error)) {
         Game::Shutdown();
@@ -64,6 +73,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     HeadlessDriver driver(*options);
+    driver.SetPrompt(terminal);
     int status = driver.Run(*in, std::cout, std::cerr);
     if (status == 0 && options->screenshot) {
         std::string problem;

@@ -240,6 +240,34 @@ TEST_F(ProgramTest, PressesAPlayerCouldNotMakeAreRefused) {
     EXPECT_EQ(corners.status, 0) << corners.err;
 }
 
+// Started by hand without a display, the program says that it now reads commands and how; help
+// prints the command table that --help ends with.
+TEST_F(ProgramTest, WithoutADisplayItSaysItReadsCommandsAndHelpListsThem) {
+    fs::path in = dir_ / "in.txt", out = dir_ / "out.txt", err = dir_ / "err.txt";
+    std::ofstream(in) << "help\nquit\n";
+    const std::string binary = std::string("'") + FORGEWORKS_BINARY + "'";
+    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy " + binary + " --save '" +
+                            (dir_ / "save").string() + "' <'" + in.string() + "' >'" + out.string() + "' 2>'" +
+                            err.string() + "'";
+    int raw = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 0) << Read(err);
+    EXPECT_EQ(ProgramLines(Read(err)),
+              (std::vector<std::string>{"forgeworks: no display found; running headless",
+                                        "forgeworks: reading headless commands from standard input, one per line; "
+                                        "type help for the list, quit to end (see also --help)"}));
+    const std::string help = Read(out);
+    for (const char* usage : {"\n  run S ", "\n  tap PATH ", "\n  drag PATH1 PATH2 ", "\n  pointer down|move|up X Y ",
+                              "\n  touch down|move|up ID X Y ", "\n  help ", "\n  quit "})
+        EXPECT_NE(help.find(usage), std::string::npos) << usage;
+
+    int status = std::system((binary + " --help >'" + out.string() + "'").c_str());
+    EXPECT_EQ(status, 0);
+    const std::string usage = Read(out);
+    ASSERT_GE(usage.size(), help.size());
+    EXPECT_EQ(usage.substr(usage.size() - help.size()), help);
+}
+
 // A path with a blank in one of its names is given in double quotes.
 TEST_F(ProgramTest, QuotedPathsKeepTheirBlanks) {
     Result r = Run("inspect \"Tunnel/1/capacity-4/imgBG/imgProgressBG (1)\"\n");

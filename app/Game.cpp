@@ -1,7 +1,5 @@
 #include "app/Game.h"
 
-#include <iostream>
-
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/Instantiate.h"
@@ -14,13 +12,13 @@
 #include "game/Launch.h"
 
 bool Game::Boot(const Options& options, std::string& error) {
-    std::string message;
-    auto store = engine::PreferenceStore::OpenFile(options.saveDir, &message);
+    // The store logs what went wrong (or that a damaged save was moved aside) itself; that line is
+    // not repeated here.
+    auto store = engine::PreferenceStore::OpenFile(options.saveDir, nullptr);
     if (!store) {
-        error = "cannot open the save folder " + options.saveDir.string() + ": " + message;
+        error = "cannot open the save folder " + options.saveDir.string() + " (the reason is logged above)";
         return false;
     }
-    if (!message.empty()) std::cerr << "forgeworks: " << message << '\n';
     engine::Analytics::SetOutputFile(options.saveDir / "analytics.jsonl");
     return Boot(options, std::move(store), error);
 }

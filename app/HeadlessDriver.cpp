@@ -1,259 +1,360 @@
 #include "app/HeadlessDriver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <istream>
 #include <ostream>
-#include <sstream>
-#include <vector>
 
+#include "app/CommandLine.h"
 #include "app/Game.h"
 #include "app/Numbers.h"
+#include "app/ScenePath.h"
 #include "app/StateJson.h"
 #include "engine/Camera.h"
+#include "engine/Format.h"
+#include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
-#include "engine/Scene.h"
 #include "engine/render/OffscreenTarget.h"
-#include "engine/store/PreferenceStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 
+using engine::QuoteForMessage;
+using engine::Vec2;
+
 namespace {
 
-// Words split at blanks; a word in double quotes keeps its blanks, so paths such as
-// "…/imgProgressBG (1)" can be named. An unclosed quote runs to the end of the line.
-std::vector<std::string> Words(const std::string& line) {
-    std::vector<std::string> words;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        if (line[i] == ' ' || line[i] == '\t') {
-            ++i;
-            continue;
-        }
-        std::string w;
-        if (line[i] == '"') {
-            std::size_t end = line.find('"', i + 1);
-            if (end == std::string::npos) end = line.size();
-            w = line.substr(i + 1, end - i - 1);
-            i = end + 1;
-        } else {
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t') w += line[i++];
-        }
-        words.push_back(std::move(w));
-    }
-    return words;
+// Limits in plain digits (100000000), points to a tenth of a pixel or so (547.5444).
+std::string Number(double v) { return engine::FormatGeneral(v, 15); }
+std::string Coordinate(float v) { return engine::FormatGeneral(v, 7); }
+
+std::size_t WordCount(std::string_view text) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) n += text[i] != ' ' && (i == 0 || text[i - 1] == ' ');
+    return n;
 }
 
-std::string StripComment(const std::string& line) {
-    std::size_t hash = line.find('#');
-    std::string s = hash == std::string::npos ? line : line.substr(0, hash);
-    while (!s.empty() && (s.back() == '\r' || s.back() == ' ' || s.back() == '\t')) s.pop_back();
-    return s;
+// Where a pointer lands on an object: widgets through the interface, scene objects through the
+// main camera.
+std::optional<Vec2> ScreenPointOf(const engine::GameObject& o) {
+    if (o.GetComponent<engine::RectTransform>()) return engine::EventSystem::ScreenPointOf(o);
+    engine::Camera* cam = engine::Camera::main();
+    if (!cam) return std::nullopt;
+    engine::Vec3 p = cam->WorldToScreenPoint(o.transform()->position());
+    return Vec2{p.x, p.y};
 }
 
 }  // namespace
 
-// Where a pointer lands on an object: widgets through the interface, scene objects through the
-// main camera.
-std::optional<engine::Vec2> HeadlessDriver::ScreenPointOfPath(const std::string& path) {
-    engine::GameObject* o = engine::Scene::Current().FindPath(path);
-    if (!o || !o->activeInHierarchy()) return std::nullopt;
-    if (o->GetComponent<engine::RectTransform>()) return engine::EventSystem::ScreenPointOf(*o);
-    engine::Camera* cam = engine::Camera::main();
-    if (!cam) return std::nullopt;
-    engine::Vec3 p = cam->WorldToScreenPoint(o->transform()->position());
-    return engine::Vec2{p.x, p.y};
+const std::vector<HeadlessDriver::Command>& HeadlessDriver::Commands() {
+    using H = HeadlessDriver;
+    static const std::vector<Command> table = {
+        {"run", "S", "advance S seconds of game time (0 to " + Number(kMaxRunSeconds) + ", and at most " +
+                               Number(static_cast<double>(kMaxFrames)) + " frames)", &H::OnRun},
+        {"frames", "N", "advance N frames (0 to " + Number(static_cast<double>(kMaxFrames)) + ")", &H::OnFrames},
+        {"key", "K", "press and release key K (for example key A); one frame passes", &H::OnKey},
+        {"click", "PATH", "press the button at PATH as the pointer would; one frame passes", &H::OnClick},
+        {"tap", "PATH", "press and release the pointer on the object at PATH, which must be on the screen",
+         &H::OnTap},
+        {"drag", "PATH1 PATH2", "press on PATH1, move over ten frames, release on PATH2", &H::OnDrag},
+        {"pointer", "down|move|up X Y", "raw pointer event at screen pixel X Y (origin bottom left), on the screen; one frame passes",
+         &H::OnPointer},
+        {"touch", "down|move|up ID X Y",
+         "raw touch event of finger ID (0 to " + std::to_string(kMaxFingerId) + "); one frame passes", &H::OnTouch},
+        {"state", "", "print the game state as one JSON object", &H::OnState},
+        {"inspect", "PATH", "print the object at PATH as one JSON object", &H::OnInspect},
+        {"prefs", "", "print the preference store as JSON (key -> value)", &H::OnPrefs},
+        {"log", "", "print the log lines written since the last log", &H::OnLog},
+        {"screenshot", "FILE", "render the current frame and write it to FILE as PNG", &H::OnScreenshot},
+        {"help", "", "print these lines", &H::OnHelp},
+        {"quit", "", "end (the save is committed)", &H::OnQuit},
+    };
+    return table;
 }
+
+std::string HeadlessDriver::UsageLines() {
+    std::string text =
+        "headless commands, one per line (# starts a comment, \"double quotes\" keep blanks in a word):\n";
+    auto usage = [](const Command& c) { return std::string(c.name) + (c.args.empty() ? "" : " ") + std::string(c.args); };
+    std::size_t width = 0;
+    for (const Command& c : Commands()) width = std::max(width, usage(c).size());
+    for (const Command& c : Commands()) {
+        std::string line = usage(c);
+        line.resize(width + 2, ' ');
+        text += "  " + line + c.effect + "\n";
+    }
+    text += "PATH names an object anywhere in the scene, then children by name (A/B/C); name[k] takes\n"
+            "the k-th of that name, from 0. A command line holds at most " +
+            std::to_string(kMaxLineBytes) + " bytes.\n";
+    return text;
+}
+
+// ---- the line loop and the dispatch
+
+int HeadlessDriver::Run(std::istream& in, std::ostream& out, std::ostream& err) {
+    std::string line, error;
+    for (long long lineNo = 1; !quit_; ++lineNo) {
+        if (prompt_) err << "> " << std::flush;
+        const LineRead read = ReadCommandLine(in, line, kMaxLineBytes);
+        if (read == LineRead::End) break;
+        if (read == LineRead::TooLong)
+            error = "longer than " + std::to_string(kMaxLineBytes) + " bytes, the most one command line may hold";
+        else if (Execute(line, out, error))
+            continue;
+        out.flush();
+        // Handlers quote what came from the line; this catches texts from elsewhere (a file name
+        // inside a renderer's message) and bounds the whole.
+        err << "forgeworks: line " << lineNo << ": " << engine::EscapeForMessage(error, 2000) << '\n';
+        return 2;
+    }
+    out.flush();
+    return 0;
+}
+
+bool HeadlessDriver::Execute(std::string_view line, std::ostream& out, std::string& error) {
+    auto words = SplitCommandWords(line, error);
+    if (!words) return false;
+    if (words->empty()) return true;
+    const std::string& name = words->front();
+    const auto& table = Commands();
+    const auto command = std::find_if(table.begin(), table.end(), [&](const Command& c) { return c.name == name; });
+    if (command == table.end()) {
+        error = "unknown command " + QuoteForMessage(name) + " (help lists them)";
+        return false;
+    }
+    const Args args(words->begin() + 1, words->end());
+    if (args.size() != WordCount(command->args)) {
+        error = name + ": expected " + (command->args.empty() ? "no argument" : name + " " + std::string(command->args));
+        return false;
+    }
+    std::string why;
+    if ((this->*command->handle)(args, out, why)) {
+        out.flush();
+        return true;
+    }
+    error = name + ": " + why;
+    return false;
+}
+
+// ---- time and keys
 
 void HeadlessDriver::StepFrames(long long frames) {
     for (long long i = 0; i < frames; ++i) Game::Step(frameTime());
 }
 
-bool HeadlessDriver::Execute(const std::string& rawLine, std::ostream& out, std::string& error) {
-    std::vector<std::string> w = Words(StripComment(rawLine));
-    if (w.empty()) return true;
-    const std::string& cmd = w[0];
-    auto arity = [&](std::size_t n, const char* usage) {
-        if (w.size() == n + 1) return true;
-        error = cmd + ": expected " + usage;
+bool HeadlessDriver::Advance(double seconds, std::string& why) {
+    if (!(seconds >= 0 && seconds <= kMaxRunSeconds)) {
+        why = "bad number of seconds " + Number(seconds) + " (expected 0 to " + Number(kMaxRunSeconds) + ")";
         return false;
-    };
-    if (cmd == "run") {
-        if (!arity(1, "run SECONDS")) return false;
-        auto s = ParseDouble(w[1]);
-        // A count of frames beyond what a frame counter holds would silently run nothing.
-        if (!s || *s < 0 || !(*s * options_.fps < 9.0e18)) {
-            error = "run: bad number of seconds: " + w[1];
-            return false;
-        }
-        StepFrames(std::llround(*s * options_.fps));
-        return true;
     }
-    if (cmd == "frames") {
-        if (!arity(1, "frames N")) return false;
-        auto n = ParseInt(w[1]);
-        if (!n || *n < 0) {
-            error = "frames: bad number of frames: " + w[1];
-            return false;
-        }
-        StepFrames(*n);
-        return true;
+    const long long frames = std::llround(seconds * options_.fps);
+    if (frames > kMaxFrames) {
+        why = Number(seconds) + " seconds at " + std::to_string(options_.fps) + " frames per second are more than " +
+              Number(static_cast<double>(kMaxFrames)) + " frames, the most one command may run";
+        return false;
     }
-    if (cmd == "state") {
-        if (!arity(0, "no argument")) return false;
-        out << BuildStateJson().dump() << '\n';
-        return true;
-    }
-    if (cmd == "prefs") {
-        if (!arity(0, "no argument")) return false;
-        out << BuildPrefsJson().dump() << '\n';
-        return true;
-    }
-    if (cmd == "log") {
-        if (!arity(0, "no argument")) return false;
-        for (const engine::LogLine& l : engine::Log::TakeNew())
-            out << '[' << engine::LogLevelName(l.level) << "] " << l.text << '\n';
-        return true;
-    }
-    if (cmd == "inspect") {
-        if (!arity(1, "inspect PATH")) return false;
-        engine::GameObject* o = engine::Scene::Current().FindPath(w[1]);
-        if (!o) {
-            error = "inspect: no object at " + w[1];
-            return false;
-        }
-        out << InspectJson(*o).dump() << '\n';
-        return true;
-    }
-    if (cmd == "key") {
-        if (!arity(1, "key NAME (for example key A)")) return false;
-        engine::KeyCode k = engine::KeyFromName(w[1]);
-        if (k == engine::KeyCode::None) {
-            error = "key: unknown key " + w[1];
-            return false;
-        }
-        // Pressed and released within one frame: it counts as "went down this frame".
-        engine::Input::QueueKey(k, true);
-        engine::Input::QueueKey(k, false);
-        StepFrames(1);
-        return true;
-    }
-    if (cmd == "pointer") {
-        if (!arity(3, "pointer down|move|up X Y")) return false;
-        auto x = ParseDouble(w[2]), y = ParseDouble(w[3]);
-        if (!x || !y) {
-            error = "pointer: bad coordinates " + w[2] + " " + w[3];
-            return false;
-        }
-        engine::Input::PointerAction a;
-        if (w[1] == "down") a = engine::Input::PointerAction::Down;
-        else if (w[1] == "move") a = engine::Input::PointerAction::Move;
-        else if (w[1] == "up") a = engine::Input::PointerAction::Up;
-        else {
-            error = "pointer: expected down, move or up, got " + w[1];
-            return false;
-        }
-        engine::Input::QueuePointer(a, {static_cast<float>(*x), static_cast<float>(*y)});
-        StepFrames(1);
-        return true;
-    }
-    if (cmd == "touch") {
-        if (!arity(4, "touch down|move|up ID X Y")) return false;
-        auto id = ParseInt(w[2]);
-        auto x = ParseDouble(w[3]), y = ParseDouble(w[4]);
-        if (!id || !x || !y) {
-            error = "touch: bad finger or coordinates";
-            return false;
-        }
-        engine::TouchPhase p;
-        if (w[1] == "down") p = engine::TouchPhase::Began;
-        else if (w[1] == "move") p = engine::TouchPhase::Moved;
-        else if (w[1] == "up") p = engine::TouchPhase::Ended;
-        else {
-            error = "touch: expected down, move or up, got " + w[1];
-            return false;
-        }
-        engine::Input::QueueTouch(static_cast<int>(*id), p, {static_cast<float>(*x), static_cast<float>(*y)});
-        StepFrames(1);
-        return true;
-    }
-    if (cmd == "click") {
-        if (!arity(1, "click PATH")) return false;
-        engine::GameObject* o = engine::Scene::Current().FindPath(w[1]);
-        engine::Button* button = o ? o->GetComponent<engine::Button>() : nullptr;
-        if (!o) {
-            error = "click: no object at " + w[1];
-            return false;
-        }
-        if (!button) {
-            error = "click: no button at " + w[1];
-            return false;
-        }
-        if (!button->IsInteractable()) {
-            error = "click: the button at " + w[1] + " is inactive";
-            return false;
-        }
-        button->Click();
-        StepFrames(1);
-        return true;
-    }
-    if (cmd == "tap" || cmd == "drag") {
-        if (cmd == "tap" ? !arity(1, "tap PATH") : !arity(2, "drag PATH1 PATH2")) return false;
-        engine::Vec2 points[2];
-        for (std::size_t i = 1; i < w.size(); ++i) {
-            auto p = ScreenPointOfPath(w[i]);
-            if (!p) {
-                error = cmd + ": no object on screen at " + w[i];
-                return false;
-            }
-            points[i - 1] = *p;
-        }
-        engine::Input::QueuePointer(engine::Input::PointerAction::Down, points[0]);
-        StepFrames(1);
-        if (cmd == "drag") {
-            constexpr int kSteps = 10;
-            for (int i = 1; i <= kSteps; ++i) {
-                float t = static_cast<float>(i) / kSteps;
-                engine::Input::QueuePointer(engine::Input::PointerAction::Move,
-                                            points[0] + (points[1] - points[0]) * t);
-                StepFrames(1);
-            }
-        }
-        engine::Input::QueuePointer(engine::Input::PointerAction::Up, points[cmd == "drag" ? 1 : 0]);
-        StepFrames(1);
-        return true;
-    }
-    if (cmd == "screenshot") {
-        if (!arity(1, "screenshot FILE")) return false;
-        std::string why;
-        if (!engine::render::SaveScreenshot(w[1], why)) {
-            error = "screenshot: " + why;
-            return false;
-        }
-        return true;
-    }
-    if (cmd == "quit") {
-        if (!arity(0, "no argument")) return false;
-        quit_ = true;
-        return true;
-    }
-    error = "unknown command: " + cmd;
-    return false;
+    StepFrames(frames);
+    return true;
 }
 
-int HeadlessDriver::Run(std::istream& in, std::ostream& out, std::ostream& err) {
-    std::string line;
-    int lineNo = 0;
-    while (!quit_ && std::getline(in, line)) {
-        ++lineNo;
-        std::string error;
-        if (!Execute(line, out, error)) {
-            out.flush();
-            err << "forgeworks: line " << lineNo << ": " << error << '\n';
-            return 2;
-        }
-        out.flush();
+bool HeadlessDriver::OnRun(const Args& a, std::ostream&, std::string& why) {
+    auto s = ParseDouble(a[0]);
+    if (!s || !(*s >= 0 && *s <= kMaxRunSeconds)) {
+        why = "bad number of seconds " + QuoteForMessage(a[0]) + " (expected 0 to " + Number(kMaxRunSeconds) + ")";
+        return false;
     }
-    return 0;
+    return Advance(*s, why);
+}
+
+bool HeadlessDriver::OnFrames(const Args& a, std::ostream&, std::string& why) {
+    auto n = ParseInt(a[0]);
+    if (!n || *n < 0 || *n > kMaxFrames) {
+        why = "bad number of frames " + QuoteForMessage(a[0]) + " (expected a whole number from 0 to " +
+              Number(static_cast<double>(kMaxFrames)) + ")";
+        return false;
+    }
+    StepFrames(*n);
+    return true;
+}
+
+bool HeadlessDriver::OnKey(const Args& a, std::ostream&, std::string& why) {
+    engine::KeyCode k = engine::KeyFromName(a[0]);
+    if (k == engine::KeyCode::None) {
+        why = "unknown key " + QuoteForMessage(a[0]);
+        return false;
+    }
+    // Pressed and released within one frame: it counts as "went down this frame".
+    engine::Input::QueueKey(k, true);
+    engine::Input::QueueKey(k, false);
+    StepFrames(1);
+    return true;
+}
+
+// ---- buttons, taps and drags on objects
+
+bool HeadlessDriver::OnClick(const Args& a, std::ostream&, std::string& why) {
+    engine::GameObject* o = FindScenePath(a[0], why);
+    if (!o) return false;
+    engine::Button* button = o->GetComponent<engine::Button>();
+    if (!button) {
+        why = "no button at " + QuoteForMessage(a[0]);
+        return false;
+    }
+    if (!button->IsInteractable()) {
+        why = "the button at " + QuoteForMessage(a[0]) + " is inactive";
+        return false;
+    }
+    button->Click();
+    StepFrames(1);
+    return true;
+}
+
+std::optional<Vec2> HeadlessDriver::TapPoint(const std::string& path, std::string& why) const {
+    engine::GameObject* o = FindScenePath(path, why);
+    if (!o) return std::nullopt;
+    if (!o->activeInHierarchy()) {
+        why = "the object at " + QuoteForMessage(path) + " is not shown (inactive)";
+        return std::nullopt;
+    }
+    auto p = ScreenPointOf(*o);
+    if (!p) {
+        why = "no camera shows the object at " + QuoteForMessage(path);
+        return std::nullopt;
+    }
+    if (!OnScreen(*p)) {
+        why = "the object at " + QuoteForMessage(path) + " is off the screen: " + DescribePoint(*p);
+        return std::nullopt;
+    }
+    return p;
+}
+
+bool HeadlessDriver::OnTap(const Args& a, std::ostream&, std::string& why) {
+    auto p = TapPoint(a[0], why);
+    if (!p) return false;
+    engine::Input::QueuePointer(engine::Input::PointerAction::Down, *p);
+    StepFrames(1);
+    engine::Input::QueuePointer(engine::Input::PointerAction::Up, *p);
+    StepFrames(1);
+    return true;
+}
+
+bool HeadlessDriver::OnDrag(const Args& a, std::ostream&, std::string& why) {
+    auto from = TapPoint(a[0], why);
+    if (!from) return false;
+    auto to = TapPoint(a[1], why);
+    if (!to) return false;
+    // Both ends on the screen, so is every point between them.
+    engine::Input::QueuePointer(engine::Input::PointerAction::Down, *from);
+    StepFrames(1);
+    constexpr int kSteps = 10;
+    for (int i = 1; i <= kSteps; ++i) {
+        const float t = static_cast<float>(i) / kSteps;
+        engine::Input::QueuePointer(engine::Input::PointerAction::Move, *from + (*to - *from) * t);
+        StepFrames(1);
+    }
+    engine::Input::QueuePointer(engine::Input::PointerAction::Up, *to);
+    StepFrames(1);
+    return true;
+}
+
+// ---- raw input
+
+bool HeadlessDriver::OnScreen(Vec2 p) const {
+    // Written so that NaN is off the screen too.
+    return p.x >= 0 && p.x <= static_cast<float>(options_.screenWidth) && p.y >= 0 &&
+           p.y <= static_cast<float>(options_.screenHeight);
+}
+
+std::string HeadlessDriver::DescribePoint(Vec2 p) const {
+    return "the point (" + Coordinate(p.x) + ", " + Coordinate(p.y) + ") lies outside the " +
+           std::to_string(options_.screenWidth) + "x" + std::to_string(options_.screenHeight) + " screen";
+}
+
+std::optional<Vec2> HeadlessDriver::ScreenPoint(const std::string& x, const std::string& y, std::string& why) const {
+    auto px = ParseDouble(x), py = ParseDouble(y);
+    if (!px || !py) {
+        why = "bad coordinates " + QuoteForMessage(x) + " " + QuoteForMessage(y) + " (expected screen pixels X Y)";
+        return std::nullopt;
+    }
+    const Vec2 p{static_cast<float>(*px), static_cast<float>(*py)};
+    if (!OnScreen(p)) {
+        why = DescribePoint(p);
+        return std::nullopt;
+    }
+    return p;
+}
+
+bool HeadlessDriver::OnPointer(const Args& a, std::ostream&, std::string& why) {
+    auto phase = ParsePressPhase(a[0], why);
+    if (!phase) return false;
+    auto p = ScreenPoint(a[1], a[2], why);
+    if (!p) return false;
+    using Action = engine::Input::PointerAction;
+    const Action action = *phase == PressPhase::Down ? Action::Down : *phase == PressPhase::Move ? Action::Move : Action::Up;
+    engine::Input::QueuePointer(action, *p);
+    StepFrames(1);
+    return true;
+}
+
+bool HeadlessDriver::OnTouch(const Args& a, std::ostream&, std::string& why) {
+    auto phase = ParsePressPhase(a[0], why);
+    if (!phase) return false;
+    auto id = ParseInt(a[1]);
+    if (!id || *id < 0 || *id > kMaxFingerId) {
+        why = "bad finger " + QuoteForMessage(a[1]) + " (expected 0 to " + std::to_string(kMaxFingerId) + ")";
+        return false;
+    }
+    auto p = ScreenPoint(a[2], a[3], why);
+    if (!p) return false;
+    using engine::TouchPhase;
+    const TouchPhase touch = *phase == PressPhase::Down ? TouchPhase::Began
+                             : *phase == PressPhase::Move ? TouchPhase::Moved
+                                                          : TouchPhase::Ended;
+    engine::Input::QueueTouch(static_cast<int>(*id), touch, *p);
+    StepFrames(1);
+    return true;
+}
+
+// ---- reports
+
+bool HeadlessDriver::OnState(const Args&, std::ostream& out, std::string&) {
+    out << BuildStateJson().dump() << '\n';
+    return true;
+}
+
+bool HeadlessDriver::OnInspect(const Args& a, std::ostream& out, std::string& why) {
+    engine::GameObject* o = FindScenePath(a[0], why);
+    if (!o) return false;
+    nlohmann::json j = InspectJson(*o);
+    // Where tap would press it, for scripts that drive the pointer themselves.
+    auto p = o->activeInHierarchy() ? ScreenPointOf(*o) : std::nullopt;
+    j["screenPoint"] = p ? nlohmann::json::array({p->x, p->y}) : nlohmann::json();
+    out << j.dump() << '\n';
+    return true;
+}
+
+bool HeadlessDriver::OnPrefs(const Args&, std::ostream& out, std::string&) {
+    out << BuildPrefsJson().dump() << '\n';
+    return true;
+}
+
+bool HeadlessDriver::OnLog(const Args&, std::ostream& out, std::string&) {
+    for (const engine::LogLine& l : engine::Log::TakeNew())
+        out << '[' << engine::LogLevelName(l.level) << "] " << l.text << '\n';
+    return true;
+}
+
+bool HeadlessDriver::OnScreenshot(const Args& a, std::ostream&, std::string& why) {
+    return engine::render::SaveScreenshot(a[0], why);
+}
+
+bool HeadlessDriver::OnHelp(const Args&, std::ostream& out, std::string&) {
+    out << UsageLines();
+    return true;
+}
+
+bool HeadlessDriver::OnQuit(const Args&, std::ostream&, std::string&) {
+    quit_ = true;
+    return true;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/HeadlessDriver.h"
 #include "app/Numbers.h"
 
 std::string UsageText() {
@@ -18,9 +19,7 @@ std::string UsageText() {
            "  --screenshot FILE    no window: run (the script, then) --after seconds and write the screen as PNG\n"
            "  --after S            game seconds before the screenshot (default 0)\n"
            "  --help               this text\n"
-           "headless commands: run S | frames N | click PATH | tap PATH | drag PATH1 PATH2 |\n"
-           "  pointer down|move|up X Y | touch down|move|up ID X Y | key K | state | inspect PATH |\n"
-           "  prefs | log | screenshot FILE | quit     (# starts a comment)\n";
+           + HeadlessDriver::UsageLines();
 }
 
 std::filesystem::path DefaultSaveDir() {
@@ -84,7 +83,6 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
                 return std::nullopt;
             }
             o.seed = static_cast<uint64_t>(*n);
-            o.seedGiven = true;
         } else if (a == "--screen") {
             if (!(v = need(i, a))) return std::nullopt;
             std::string s = v;

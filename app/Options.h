@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,10 +14,8 @@ struct Options {
     std::filesystem::path saveDir;
     std::filesystem::path assetsDir;
     uint64_t seed = 1;
-    bool seedGiven = false;
     int screenWidth = 540;
     int screenHeight = 960;
-    std::optional<double> autoplaySeconds;
     std::optional<std::string> screenshot;
     double screenshotAfter = 0;
 };

@@ -1,4 +1,5 @@
-#include <charconv>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -8,13 +9,22 @@
 #include "app/HeadlessDriver.h"
 #include "app/Options.h"
 #include "app/Window.h"
+#include "engine/Format.h"
 #include "engine/render/OffscreenTarget.h"
+
+namespace {
+
+// Messages may carry outside text (a file name, a table cell); one bounded line, no raw controls.
+void Fail(const std::string& message) { std::cerr << "forgeworks: " << engine::EscapeForMessage(message, 2000) << '\n'; }
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::string error;
     auto options = ParseOptions(argc, argv, error);
     if (!options) {
-        std::cerr << "forgeworks: " << error << "\n" << UsageText();
+        Fail(error);
+        std::cerr << UsageText();
         return 2;
     }
     if (options->help) {
@@ -23,6 +33,7 @@ int main(int argc, char** argv) {
     }
     // A screenshot is taken without any window, with the software renderer.
     if (options->screenshot) options->headless = true;
+    bool fellBack = false;
     if (!options->headless) {
         const char* display = std::getenv("DISPLAY");
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -34,6 +45,7 @@ int main(int argc, char** argv) {
             std::cerr << "forgeworks: running headless instead\n";
         }
         options->headless = true;
+        fellBack = true;
     }
 
     std::ifstream file;
@@ -44,26 +56,30 @@ int main(int argc, char** argv) {
     if (options->script && *options->script != "-") {
         file.open(*options->script);
         if (!file) {
-            std::cerr << "forgeworks: cannot read script file " << *options->script << "\n";
+            Fail("cannot read script file " + engine::QuoteForMessage(*options->script));
             return 2;
         }
         in = &file;
     }
+    // Whoever started the program by hand learns that it now waits for commands, and how to give them.
+    const bool terminal = in == &std::cin && isatty(STDIN_FILENO);
+    if (in == &std::cin && (fellBack || terminal))
+        std::cerr << "forgeworks: reading headless commands from standard input, one per line; "
+                     "type help for the list, quit to end (see also --help)\n";
 
     if (!Game::Boot(*options, error)) {
         Game::Shutdown();
-        std::cerr << "forgeworks: " << error << "\n";
+        Fail(error);
         return 2;
     }
     HeadlessDriver driver(*options);
+    driver.SetPrompt(terminal);
     int status = driver.Run(*in, std::cout, std::cerr);
     if (status == 0 && options->screenshot) {
         std::string problem;
-        char seconds[64];
-        auto end = std::to_chars(seconds, seconds + sizeof seconds, options->screenshotAfter).ptr;
-        if (!driver.Execute("run " + std::string(seconds, end), std::cout, problem) ||
+        if (!driver.Advance(options->screenshotAfter, problem) ||
             !engine::render::SaveScreenshot(*options->screenshot, problem)) {
-            std::cerr << "forgeworks: " << problem << '\n';
+            Fail(problem);
             status = 2;
         }
     }

@@ -1,5 +1,6 @@
 #include "engine/Format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -130,5 +131,65 @@ std::string FormatPieces(std::string_view pattern, const std::vector<std::string
     }
     return out;
 }
+
+namespace {
+
+// Length of the well-formed UTF-8 sequence at the start of `s`, or 0 when its first byte does not
+// begin one (a stray continuation byte, an overlong form, a surrogate, beyond U+10FFFF, cut short).
+std::size_t Utf8SequenceLength(std::string_view s) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char b0 = byte(0);
+    if (b0 < 0x80) return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the allowed range of the second byte
+    if (b0 >= 0xC2 && b0 <= 0xDF) length = 2;
+    else if (b0 == 0xE0) length = 3, low = 0xA0;
+    else if (b0 == 0xED) length = 3, high = 0x9F;
+    else if (b0 >= 0xE1 && b0 <= 0xEF) length = 3;
+    else if (b0 == 0xF0) length = 4, low = 0x90;
+    else if (b0 == 0xF4) length = 4, high = 0x8F;
+    else if (b0 >= 0xF1 && b0 <= 0xF3) length = 4;
+    else return 0;
+    if (s.size() < length || byte(1) < low || byte(1) > high) return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+    return length;
+}
+
+std::string Escape(std::string_view text, std::size_t maxChars, bool quoted) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    if (quoted) out += '"';
+    std::size_t i = 0, chars = 0;
+    for (; i < text.size() && chars < maxChars; ++chars) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        std::size_t length = Utf8SequenceLength(text.substr(i));
+        // U+0080..U+009F are encoded C2 80..C2 9F; some terminals act on them as controls.
+        const bool c1 = length == 2 && b == 0xC2 && static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+        if (b == '\n') out += "\\n";
+        else if (b == '\t') out += "\\t";
+        else if (b == '\r') out += "\\r";
+        else if (quoted && (b == '"' || b == '\\')) out.append(1, '\\').append(1, static_cast<char>(b));
+        else if (length == 0 || b < 0x20 || b == 0x7F || c1) {
+            // Each byte of the sequence on its own: \xC2\x9B, never a raw control.
+            for (std::size_t k = 0; k < std::max<std::size_t>(length, 1); ++k) {
+                const auto e = static_cast<unsigned char>(text[i + k]);
+                out.append("\\x").append(1, kHex[e >> 4]).append(1, kHex[e & 15]);
+            }
+        } else {
+            out.append(text.substr(i, length));
+        }
+        i += std::max<std::size_t>(length, 1);
+    }
+    if (quoted) out += '"';
+    if (i < text.size()) out += "\u2026 (" + std::to_string(text.size()) + " bytes)";
+    return out;
+}
+
+}  // namespace
+
+std::string EscapeForMessage(std::string_view text, std::size_t maxChars) { return Escape(text, maxChars, false); }
+
+std::string QuoteForMessage(std::string_view text, std::size_t maxChars) { return Escape(text, maxChars, true); }
 
 }  // namespace engine

@@ -39,4 +39,14 @@ std::string Format(std::string_view pattern, const A&... args) {
     return FormatPieces(pattern, std::vector<std::string>{ToText(args)...});
 }
 
+// A text from outside (a command, a saved value, a table cell) made fit for one line of a message:
+// control bytes (C0, DEL, and the C1 controls U+0080..U+009F) and bytes that are not UTF-8 become
+// \xNN, except \n, \t and \r, which show as such; only the first `maxChars` characters are kept,
+// and a cut text ends in "… (N bytes)", N being the whole text's length. A character is one UTF-8
+// sequence or one escaped byte, so the result holds at most about 4 × maxChars bytes.
+std::string EscapeForMessage(std::string_view text, std::size_t maxChars = 200);
+// The same in double quotes, with " and \ escaped too, so that where the value starts and ends is
+// plain: "imgSword[0]", "a\x1B[2Jb", "aaaa"… (104857600 bytes).
+std::string QuoteForMessage(std::string_view text, std::size_t maxChars = 200);
+
 }  // namespace engine

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -79,28 +81,191 @@ TEST_F(ProgramTest, StatePrefsAndARestartReadingTheSameSave) {
     EXPECT_EQ(again[0], docs[0]);
 }
 
-TEST_F(ProgramTest, BadInputGivesOneLineAndStatusTwo) {
+namespace {
+
+// The lines the program wrote itself, not the log's echo.
+std::vector<std::string> ProgramLines(const std::string& err) {
+    std::vector<std::string> lines;
+    std::istringstream in(err);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("forgeworks: ", 0) == 0) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
+
+// Each bad command ends the run with status 2 and one bounded line that names it, quoting what was
+// typed with control bytes escaped; what the game saved before it is kept.
+TEST_F(ProgramTest, BadCommandsGiveOneBoundedEscapedLineAndKeepTheSave) {
+    // Hidden until the floor before it is bought (only the sword floor is).
+    const std::string sign2 = "Factory_1(Clone)/FloorUnlock/2/unlock-UI/capacity-4/imgBG/btnUnlock";
+    const std::string huge(500000, 'x');
     struct Case {
-        const char* script;
-        const char* message;
+        std::string line;
+        std::string message;
+        std::string options = "";
     } cases[] = {
-        {"run 1\njump 3\n", "line 2: unknown command: jump"},
-        {"run soon\n", "run: bad number of seconds: soon"},
-        {"run 1e300\n", "run: bad number of seconds: 1e300"},
-        {"frames -4\n", "frames: bad number of frames: -4"},
-        {"inspect Nowhere/At/All\n", "inspect: no object at Nowhere/At/All"},
-        {"key Banana\n", "key: unknown key Banana"},
+        {"jump 3", "line 2: unknown command \"jump\""},
+        {"run soon", "run: bad number of seconds \"soon\" (expected 0 to 1000000)"},
+        {"run 1e15", "run: bad number of seconds \"1e15\""},
+        {"run 1e300", "run: bad number of seconds \"1e300\""},
+        {"run -1", "run: bad number of seconds \"-1\""},
+        {"run nan", "run: bad number of seconds \"nan\""},
+        {"run 200000", "run: 200000 seconds at 1000 frames per second are more than 100000000 frames", "--fps 1000"},
+        {"frames 100000000000", "frames: bad number of frames \"100000000000\" (expected a whole number from 0 to 100000000)"},
+        {"frames -4", "frames: bad number of frames \"-4\""},
+        {"frames 1.5", "frames: bad number of frames \"1.5\""},
+        {"inspect Nowhere/At/All", "inspect: no object at \"Nowhere/At/All\": no object named \"Nowhere\" in the scene"},
+        {"inspect Tunnel/2[x]", "inspect: bad path \"Tunnel/2[x]\": bad index in \"2[x]\""},
+        {"inspect Tunnel/2 extra", "inspect: expected inspect PATH"},
+        {"state now", "state: expected no argument"},
+        {"inspect \"Tunnel/2", "line 2: a double quote is not closed"},
+        {"key Banana", "key: unknown key \"Banana\""},
+        {"key \x1b[2J\x07red", "key: unknown key \"\\x1B[2J\\x07red\""},
+        {"key \xff\xfe\xc2\x9b", "key: unknown key \"\\xFF\\xFE\\xC2\\x9B\""},
+        {"click " + sign2, "click: the button at \"" + sign2 + "\" is inactive"},
+        {"click Tunnel/2", "click: no button at \"Tunnel/2\""},
+        {"touch down 100 5 5", "touch: bad finger \"100\" (expected 0 to 99)"},
+        {"pointer press 5 5", "pointer: expected down, move or up, got \"press\""},
+        {"pointer down five 5", "pointer: bad coordinates \"five\" \"5\""},
+        {huge, "unknown command \"" + huge.substr(0, 200) + "\"\u2026 (500000 bytes)"},
+        {"inspect " + huge + "/a", "inspect: no object at \"" + huge.substr(0, 200) + "\"\u2026 (500002 bytes)"},
+        {"run 1 " + std::string(2 << 20, ' '), "line 2: longer than 1048576 bytes, the most one command line may hold"},
     };
+    const std::string buy = "click Factory_1(Clone)/FloorUnlock/0/unlock-UI/capacity-4/imgBG/btnUnlock\n";
     for (const Case& c : cases) {
-        Result r = Run(c.script);
-        EXPECT_EQ(r.status, 2) << c.script;
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        fs::remove_all(dir_ / "save");
+        Result r = Run(buy + c.line + "\nquit\n", c.options);
+        const std::string shown = c.line.substr(0, 40);
+        EXPECT_EQ(r.status, 2) << shown;
+        auto lines = ProgramLines(r.err);
+        ASSERT_EQ(lines.size(), 1u) << shown << "\n" << r.err.substr(0, 2000);
+        EXPECT_NE(lines[0].find(c.message), std::string::npos) << lines[0].substr(0, 2000);
+        EXPECT_LT(lines[0].size(), 1000u) << shown;
+        EXPECT_EQ(std::count_if(lines[0].begin(), lines[0].end(), [](char ch) { return ch >= 0 && ch < 0x20; }), 0)
+            << lines[0];
+        // The sword floor bought before the bad line is in the save.
+        Result after = Run("prefs\n");
+        auto prefs = JsonLines(after.out);
+        ASSERT_EQ(prefs.size(), 1u) << after.err;
+        EXPECT_EQ(prefs[0]["Floor_Sword"], 1) << shown;
     }
     Result missing = Run("", "--script /nonexistent/file.txt");
     EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(ProgramLines(missing.err), std::vector<std::string>{"forgeworks: cannot read script file \"/nonexistent/file.txt\""});
     Result badOption = Run("", "--fps fast");
     EXPECT_EQ(badOption.status, 2);
     EXPECT_NE(badOption.err.find("bad number for --fps: fast"), std::string::npos);
+}
+
+// Taps, drags and raw presses reach the interface and the scene as a player's would: the strip's
+// button rises the strip when pressed and released on it, and not when released elsewhere.
+TEST_F(ProgramTest, TapDragPointerAndTouchPressAsAPlayerWould) {
+    const std::string up = "Win_BattleWindow/Root/OrderBG/btnUP";
+    const std::string sign0 = "Factory_1(Clone)/FloorUnlock/0/unlock-UI/capacity-4/imgBG/btnUnlock";
+    Result where = Run("inspect " + up + "\ninspect " + sign0 + "\n");
+    auto points = JsonLines(where.out);
+    ASSERT_EQ(points.size(), 2u) << where.err;
+    auto at = [](const nlohmann::json& doc, float dx = 0) {
+        return std::to_string(doc["screenPoint"][0].get<float>() + dx) + " " +
+               std::to_string(doc["screenPoint"][1].get<float>());
+    };
+    const std::string onUp = at(points[0]), besideUp = at(points[0], 4), onSign = at(points[1]);
+    struct Case {
+        std::string script;
+        bool raised;
+        int frame;  // after the start-up frame
+    } cases[] = {
+        {"tap " + up, true, 3},
+        {"drag " + up + " " + up, true, 13},
+        {"drag " + up + " " + sign0, false, 13},
+        {"drag " + sign0 + " " + up, false, 13},
+        {"pointer down " + onUp + "\npointer move " + besideUp + "\npointer up " + besideUp, true, 4},
+        {"pointer down " + onUp + "\npointer up " + onSign, false, 3},
+        {"touch down 0 " + onUp + "\ntouch move 0 " + besideUp + "\ntouch up 0 " + besideUp, true, 4},
+        {"touch down 3 " + onSign + "\ntouch up 3 " + onUp, false, 3},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir_ / "save");
+        Result r = Run(c.script + "\nstate\n");
+        ASSERT_EQ(r.status, 0) << c.script << "\n" << r.err;
+        auto docs = JsonLines(r.out);
+        ASSERT_EQ(docs.size(), 1u) << r.out;
+        EXPECT_EQ(docs[0]["isUP"], c.raised) << c.script;
+        EXPECT_EQ(docs[0]["frame"], c.frame) << c.script;
+    }
+    // A scene button, through the factory camera.
+    fs::remove_all(dir_ / "save");
+    Result bought = Run("tap " + sign0 + "\nstate\n");
+    ASSERT_EQ(bought.status, 0) << bought.err;
+    auto docs = JsonLines(bought.out);
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_EQ(docs[0]["floors"].size(), 1u);
+}
+
+// Headless checks do only what a player can: nothing hidden or off the screen is pressed.
+TEST_F(ProgramTest, PressesAPlayerCouldNotMakeAreRefused) {
+    const std::string up = "Win_BattleWindow/Root/OrderBG/btnUP";
+    const std::string sign1 = "Factory_1(Clone)/FloorUnlock/1/unlock-UI/capacity-4/imgBG/btnUnlock";
+    // The third mine shaft lies just past the right edge of a new game's view.
+    const std::string offScreen = "the object at \"Tunnel/2\" is off the screen: the point (547.5";
+    struct Case {
+        std::string line;
+        std::string message;
+        std::string options = "";
+    } cases[] = {
+        {"tap Tunnel/2", "tap: " + offScreen},
+        {"drag " + up + " Tunnel/2", "drag: " + offScreen},
+        {"drag Tunnel/2 " + up, "drag: " + offScreen},
+        {"tap " + sign1, "tap: the object at \"" + sign1 + "\" is not shown (inactive)"},
+        {"pointer down -1 100", "pointer: the point (-1, 100) lies outside the 540x960 screen"},
+        {"pointer move 540.5 100", "pointer: the point (540.5, 100) lies outside the 540x960 screen"},
+        {"pointer up 100 961", "pointer: the point (100, 961) lies outside"},
+        {"pointer down nan 5", "pointer: the point (NaN, 5) lies outside"},
+        {"touch down 0 5 inf", "touch: the point (5, Infinity) lies outside"},
+        {"touch move 1 -0.5 5", "touch: the point (-0.5, 5) lies outside"},
+        {"pointer down 400 100", "pointer: the point (400, 100) lies outside the 360x640 screen", "--screen 360x640"},
+    };
+    for (const Case& c : cases) {
+        Result r = Run(c.line + "\nstate\n", c.options);
+        EXPECT_EQ(r.status, 2) << c.line;
+        EXPECT_TRUE(JsonLines(r.out).empty()) << c.line;
+        auto lines = ProgramLines(r.err);
+        ASSERT_EQ(lines.size(), 1u) << c.line << "\n" << r.err;
+        EXPECT_NE(lines[0].find(c.message), std::string::npos) << lines[0];
+    }
+    // The corners themselves are on the screen.
+    Result corners = Run("pointer down 0 0\npointer move 540 960\npointer up 540 960\ntouch down 0 0 960\ntouch up 0 540 0\n");
+    EXPECT_EQ(corners.status, 0) << corners.err;
+}
+
+// Started by hand without a display, the program says that it now reads commands and how; help
+// prints the command table that --help ends with.
+TEST_F(ProgramTest, WithoutADisplayItSaysItReadsCommandsAndHelpListsThem) {
+    fs::path in = dir_ / "in.txt", out = dir_ / "out.txt", err = dir_ / "err.txt";
+    std::ofstream(in) << "help\nquit\n";
+    const std::string binary = std::string("'") + FORGEWORKS_BINARY + "'";
+    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy " + binary + " --save '" +
+                            (dir_ / "save").string() + "' <'" + in.string() + "' >'" + out.string() + "' 2>'" +
+                            err.string() + "'";
+    int raw = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 0) << Read(err);
+    EXPECT_EQ(ProgramLines(Read(err)),
+              (std::vector<std::string>{"forgeworks: no display found; running headless",
+                                        "forgeworks: reading headless commands from standard input, one per line; "
+                                        "type help for the list, quit to end (see also --help)"}));
+    const std::string help = Read(out);
+    for (const char* usage : {"\n  run S ", "\n  tap PATH ", "\n  drag PATH1 PATH2 ", "\n  pointer down|move|up X Y ",
+                              "\n  touch down|move|up ID X Y ", "\n  help ", "\n  quit "})
+        EXPECT_NE(help.find(usage), std::string::npos) << usage;
+
+    int status = std::system((binary + " --help >'" + out.string() + "'").c_str());
+    EXPECT_EQ(status, 0);
+    const std::string usage = Read(out);
+    ASSERT_GE(usage.size(), help.size());
+    EXPECT_EQ(usage.substr(usage.size() - help.size()), help);
 }
 
 // A path with a blank in one of its names is given in double quotes.

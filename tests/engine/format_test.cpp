@@ -73,3 +73,37 @@ TEST(RandomTest, SeededRangesAreInclusiveAndRepeatable) {
     Random::Seed(7);
     for (int v : first) EXPECT_EQ(Random::Range(1, 8), v);
 }
+
+// Outside text in a message: one line, no raw control reaching a terminal, bounded however long.
+TEST(FormatTest, QuotingForAMessageEscapesControlsAndBadBytesAndCutsLongTexts) {
+    struct Case {
+        std::string text;
+        const char* quoted;
+        const char* escaped;
+    } cases[] = {
+        {"imgSword[0]", "\"imgSword[0]\"", "imgSword[0]"},
+        {"", "\"\"", ""},
+        {"a\nb\tc\rd", "\"a\\nb\\tc\\rd\"", "a\\nb\\tc\\rd"},
+        {"\x1b[2J\x07\x7f", "\"\\x1B[2J\\x07\\x7F\"", "\\x1B[2J\\x07\\x7F"},
+        {std::string("a\0b", 3), "\"a\\x00b\"", "a\\x00b"},
+        {"say \"hi\" \\o/", "\"say \\\"hi\\\" \\\\o/\"", "say \"hi\" \\o/"},
+        {"金币 ÷ €", "\"金币 ÷ €\"", "金币 ÷ €"},                         // UTF-8 stays readable
+        {"\xc2\x9b" "2J", "\"\\xC2\\x9B2J\"", "\\xC2\\x9B2J"},          // U+009B, a C1 control
+        {"\xff\xfe", "\"\\xFF\\xFE\"", "\\xFF\\xFE"},                    // not UTF-8
+        {"\xc0\xaf", "\"\\xC0\\xAF\"", "\\xC0\\xAF"},                    // an overlong "/"
+        {"\xed\xa0\x80", "\"\\xED\\xA0\\x80\"", "\\xED\\xA0\\x80"},      // a surrogate
+        {"\xe2\x82", "\"\\xE2\\x82\"", "\\xE2\\x82"},                    // cut short
+        {"\xf4\x90\x80\x80", "\"\\xF4\\x90\\x80\\x80\"", "\\xF4\\x90\\x80\\x80"},  // past U+10FFFF
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(QuoteForMessage(c.text), c.quoted) << c.text;
+        EXPECT_EQ(EscapeForMessage(c.text), c.escaped) << c.text;
+    }
+
+    EXPECT_EQ(QuoteForMessage("abcdef", 3), "\"abc\"\u2026 (6 bytes)");
+    EXPECT_EQ(QuoteForMessage("abc", 3), "\"abc\"");
+    EXPECT_EQ(EscapeForMessage("\x1b\x1b\x1b\x1b", 2), "\\x1B\\x1B\u2026 (4 bytes)");
+    EXPECT_EQ(QuoteForMessage("€€€", 2), "\"€€\"\u2026 (9 bytes)");  // characters, not bytes
+    const std::string huge(100 << 20, '\x1b');
+    EXPECT_LE(QuoteForMessage(huge).size(), 200u * 4 + 40);
+}

@@ -6,6 +6,7 @@
 #include "engine/Format.h"
 #include "engine/Log.h"
 #include "framework/LocalSave.h"
+#include "framework/Persist.h"
 #include "framework/Send.h"
 #include "model/FactoryInfo.h"
 
@@ -30,10 +31,7 @@ FloorInfo::FloorInfo(FactoryInfo* owner, std::shared_ptr<RefFloor> row)
     gain = GetGain();
 }
 
-void FloorInfo::SetLevel(int32_t value) {
-    m_level = value;
-    LocalSave::SetInt(GetSaveKey(), m_level);
-}
+void FloorInfo::SetLevel(int32_t value) { Persist(GetSaveKey(), m_level, value); }
 
 std::string FloorInfo::GetSaveKey() const {
     return "Floor_" + engine::EnumName(m_floorType);

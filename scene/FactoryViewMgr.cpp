@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "framework/InstantiateMgr.h"
 #include "framework/LocalSave.h"
+#include "framework/Persist.h"
 #include "model/FactoryInfo.h"
 #include "model/FactoryMgr.h"
 #include "scene/FactoryView.h"
@@ -66,10 +67,7 @@ void FactoryViewMgr::Update() {
     if (currentFactoryView) currentFactoryView->Update();
 }
 
-void FactoryViewMgr::SetIsOnTeach(bool value) {
-    m_isOnTeach = value;
-    LocalSave::SetBool(ISONTEACH, m_isOnTeach);
-}
+void FactoryViewMgr::SetIsOnTeach(bool value) { Persist(ISONTEACH, m_isOnTeach, value); }
 
 int32_t FactoryViewMgr::GetGetCurrentFloorCount() const {
     return currentFactoryView ? currentFactoryView->GetCurrentFloorCount() : 0;

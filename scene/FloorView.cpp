@@ -14,6 +14,7 @@
 #include "engine/ui/Text3D.h"
 #include "framework/InstantiateMgr.h"
 #include "framework/LocalSave.h"
+#include "framework/Persist.h"
 #include "framework/ToolMgr.h"
 #include "framework/Util.h"
 #include "model/CurrencyMgr.h"
@@ -89,15 +90,9 @@ std::string FloorView::WeaponTemplateName() const {
     return engine::EnumName(m_floorType) + "-LV" + std::to_string(Tier() + 1);
 }
 
-void FloorView::SetGetnum(int32_t value) {
-    m_getNum = value;
-    LocalSave::SetInt(GetNumKey(), m_getNum);
-}
+void FloorView::SetGetnum(int32_t value) { Persist(GetNumKey(), m_getNum, value); }
 
-void FloorView::SetCurCoin(int32_t value) {
-    m_curCoin = value;
-    LocalSave::SetInt(TakeCoinKey(), m_curCoin);
-}
+void FloorView::SetCurCoin(int32_t value) { Persist(TakeCoinKey(), m_curCoin, value); }
 
 void FloorView::SetData(FloorInfo* info, float offset) {
     m_floorInfo = info;

@@ -21,6 +21,7 @@
 #include "framework/CoDelegator.h"
 #include "framework/InstantiateMgr.h"
 #include "framework/LocalSave.h"
+#include "framework/Persist.h"
 #include "framework/Util.h"
 #include "model/CurrencyMgr.h"
 #include "model/FactoryMgr.h"
@@ -65,15 +66,9 @@ void HorseMgr::InitDic() {
     for (const auto& [lvl, row] : RefHorse::cacheMap) refHorseDic[lvl] = row.get();
 }
 
-void HorseMgr::SetLevel(int32_t value) {
-    m_level = value;
-    LocalSave::SetInt(CARRIAGE, value);
-}
+void HorseMgr::SetLevel(int32_t value) { Persist(CARRIAGE, m_level, value); }
 
-void HorseMgr::SetCurCoin(int32_t value) {
-    m_curCoin = value;
-    LocalSave::SetInt(HORSETAKECOIN, value);
-}
+void HorseMgr::SetCurCoin(int32_t value) { Persist(HORSETAKECOIN, m_curCoin, value); }
 
 const RefHorse* HorseMgr::Row() const {
     if (const RefHorse* const* row = refHorseDic.Find(m_level); row && *row) return *row;

@@ -13,6 +13,7 @@
 #include "engine/ui/Text3D.h"
 #include "framework/InstantiateMgr.h"
 #include "framework/LocalSave.h"
+#include "framework/Persist.h"
 #include "framework/Util.h"
 #include "scene/FactoryViewMgr.h"
 #include "scene/MeltingInfo.h"
@@ -36,10 +37,7 @@ MeltInfo::MeltInfo(engine::GameObject* go, MeltingInfo* owner) : itemGO(go), mel
     FreshNum();
 }
 
-void MeltInfo::SetNum(int32_t value) {
-    m_num = value;
-    LocalSave::SetInt(MELTINGNUM, value);
-}
+void MeltInfo::SetNum(int32_t value) { Persist(MELTINGNUM, m_num, value); }
 
 void MeltInfo::Update() {
     if (!itemGO->activeInHierarchy()) return;

@@ -9,6 +9,7 @@
 #include "engine/Time.h"
 #include "engine/anim/ParticleEffect.h"
 #include "framework/LocalSave.h"
+#include "framework/Persist.h"
 #include "model/CurrencyMgr.h"
 #include "model/FactoryMgr.h"
 #include "scene/SavedLevel.h"
@@ -35,10 +36,7 @@ MeltingInfo::MeltingInfo(engine::GameObject* go, FactoryView* view)
     OnCoinChange();
 }
 
-void MeltingInfo::SetLevel(int32_t value) {
-    m_Level = value;
-    LocalSave::SetInt(MELTINGLEVEL, value);
-}
+void MeltingInfo::SetLevel(int32_t value) { Persist(MELTINGLEVEL, m_Level, value); }
 
 void MeltingInfo::Update(float /*speedFactor*/) {
     if (meltInfo) meltInfo->Update();

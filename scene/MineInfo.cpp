@@ -13,6 +13,7 @@
 #include "engine/ui/Text3D.h"
 #include "framework/LocalSave.h"
 #include "framework/MsgTipWindow.h"
+#include "framework/Persist.h"
 #include "framework/ToolMgr.h"
 #include "framework/Util.h"
 #include "model/CurrencyMgr.h"
@@ -55,10 +56,7 @@ MineInfo::MineInfo(engine::GameObject* go, FactoryView* view, int32_t idx)
     OnCoinChange();
 }
 
-void MineInfo::SetLevel(int32_t value) {
-    m_Level = value;
-    LocalSave::SetInt(LevelKey(index), value);
-}
+void MineInfo::SetLevel(int32_t value) { Persist(LevelKey(index), m_Level, value); }
 
 void MineInfo::InitMsg() {
     if (btnUnlock) btnUnlock->AddListener(this, &MineInfo::OnUnlockClick);

@@ -6,6 +6,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "framework/LocalSave.h"
+#include "framework/Persist.h"
 #include "model/CurrencyMgr.h"
 #include "model/FactoryMgr.h"
 #include "scene/SavedLevel.h"
@@ -24,10 +25,7 @@ TracmcarInfo::TracmcarInfo(engine::GameObject* go, FactoryView* view)
     OnCoinChange();
 }
 
-void TracmcarInfo::SetLevel(int32_t value) {
-    m_Level = value;
-    LocalSave::SetInt(MINECAR, value);
-}
+void TracmcarInfo::SetLevel(int32_t value) { Persist(MINECAR, m_Level, value); }
 
 Minecar* TracmcarInfo::Cart(int32_t i) const {
     const auto* cart = minecarDic.Find(i);

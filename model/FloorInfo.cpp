@@ -50,9 +50,12 @@ double FloorInfo::GetGain() const {
     return r ? static_cast<double>(r->GetCoin) : 0.0;
 }
 
-int32_t FloorInfo::GetNeedCoin() const {
-    const std::shared_ptr<RefFloorInfo>* row = floorInfoDic.Find(m_level);
-    return row ? (*row)->NeedCoin : std::numeric_limits<int32_t>::max();
+int32_t FloorInfo::GetNeedCoin() const { return NeedCoinAt(m_level).value_or(std::numeric_limits<int32_t>::max()); }
+
+std::optional<int32_t> FloorInfo::NeedCoinAt(int32_t level) const {
+    const std::shared_ptr<RefFloorInfo>* row = floorInfoDic.Find(level);
+    if (!row) return std::nullopt;
+    return (*row)->NeedCoin;
 }
 
 int32_t FloorInfo::GetFloorIndex() const {

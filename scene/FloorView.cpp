@@ -22,6 +22,7 @@
 #include "model/FloorInfo.h"
 #include "scene/FxEarnProxy.h"
 #include "scene/MoveProxy.h"
+#include "scene/UpgradeArrow.h"
 
 namespace {
 const char* BeltName(FloorType type) {
@@ -103,7 +104,6 @@ void FloorView::SetData(FloorInfo* info, float offset) {
     FreshView();
     itemGO->SetTag(engine::EnumName(m_floorType));
     itemGO->SetActive(true);
-    OnCoinChange();
 }
 
 void FloorView::Update() {
@@ -164,21 +164,14 @@ void FloorView::FinishCheck() {
 }
 
 void FloorView::OnCoinChange() {
-    if (!m_floorInfo || !upgradeArrow) return;
-    const int32_t maxLevel = m_floorInfo->factoryInfo
-                                 ? m_floorInfo->factoryInfo->GetBuildMaxLevel(static_cast<BuildType>(m_floorType))
-                                 : 0;
-    if (level >= maxLevel) return;
-    upgradeArrow->gameObject()->SetActive(CurrencyMgr::Instance().Coin() >= m_floorInfo->GetNeedCoin());
+    if (m_floorInfo) RefreshUpgradeArrow(upgradeArrow, m_floorInfo->factoryInfo, static_cast<BuildType>(m_floorType), level);
 }
 
 void FloorView::FreshView() {
     if (!m_floorInfo) return;
     level = m_floorInfo->level();
     FreshLevel();
-    const int32_t maxLevel =
-        m_floorInfo->factoryInfo ? m_floorInfo->factoryInfo->GetBuildMaxLevel(static_cast<BuildType>(m_floorType)) : 0;
-    if (level == maxLevel && upgradeArrow) upgradeArrow->gameObject()->SetActive(false);
+    OnCoinChange();  // at the highest level this hides the arrow
     if (weapon) weapon->gameObject()->SetActive(false);
     weapon = Trans->Find("House/ShopSign/" + engine::EnumName(m_floorType) + "-LV" + std::to_string(Tier()));
     if (weapon) weapon->gameObject()->SetActive(true);

@@ -48,7 +48,7 @@ public:
     // Advances the production timer by the frame time * speed; runs `action` when it reaches
     // `targetTime`.
     void CutDown(float speed, float targetTime, const std::function<void()>& action);
-    // Shows the upgrade arrow exactly when the next level is affordable (below the maximum level).
+    // The upgrade arrow for the current coins (RefreshUpgradeArrow).
     void OnCoinChange();
     // House, shop sign and arrow for the current level.
     void FreshView();

@@ -29,6 +29,7 @@
 #include "scene/FactoryViewMgr.h"
 #include "scene/FxEarnProxy.h"
 #include "scene/SavedLevel.h"
+#include "scene/UpgradeArrow.h"
 
 namespace {
 void SetActive(engine::Transform* t, bool value) {
@@ -248,15 +249,7 @@ int32_t HorseMgr::GetHorseWaitTime() const {
 }
 
 void HorseMgr::OnCoinChange(const MsgArgs& /*args*/) {
-    if (!upgrade) return;
-    bool show = false;
-    if (m_level < FactoryMgr::Instance().GetBuildMaxLevel(BuildType::Carriage)) {
-        const RefFloorLevel* row = nullptr;
-        if (const FactoryInfo* model = FactoryMgr::Instance().GetCurrentFactoryInfo())
-            if (const auto* r = model->floorLevelDic.Find(m_level)) row = r->get();
-        show = row && CurrencyMgr::Instance().Coin() >= row->NeedCoin;
-    }
-    upgrade->gameObject()->SetActive(show);
+    RefreshUpgradeArrow(upgrade, FactoryMgr::Instance().GetCurrentFactoryInfo(), BuildType::Carriage, m_level);
 }
 
 void HorseMgr::DicInit() {

@@ -63,6 +63,7 @@ public:
     void Fresh();
     int32_t GetHorseCarryNum() const;
     int32_t GetHorseWaitTime() const;
+    // The depot's upgrade arrow for the current coins (RefreshUpgradeArrow).
     void OnCoinChange(const MsgArgs& args);
 
     // Cargo display and coin delivery.

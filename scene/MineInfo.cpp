@@ -19,6 +19,7 @@
 #include "model/CurrencyMgr.h"
 #include "model/FactoryMgr.h"
 #include "scene/SavedLevel.h"
+#include "scene/UpgradeArrow.h"
 
 namespace {
 std::string LevelKey(int32_t index) { return std::string(MineInfo::MINELEVEL) + std::to_string(index); }
@@ -109,24 +110,8 @@ void MineInfo::Upgrade() {
     StartWork();
 }
 
-int32_t MineInfo::UpgradeCost(int32_t level, int32_t needCoin, int32_t idx) {
-    // Wraps like the 32-bit arithmetic the price has always been computed with.
-    int32_t unit = static_cast<int32_t>(static_cast<int64_t>(needCoin) * Pow10(idx)) / 5;
-    return static_cast<int32_t>(static_cast<int64_t>(level) * unit);
-}
-
-int32_t MineInfo::GetUpgradeCost() const {
-    const FactoryInfo* model = FactoryMgr::Instance().GetCurrentFactoryInfo();
-    if (!model) return 0;
-    const auto* row = model->floorLevelDic.Find(1);
-    return UpgradeCost(m_Level, row && *row ? (*row)->NeedCoin : 0, index);
-}
-
 void MineInfo::OnCoinChange() {
-    if (!upgradeArrow) return;
-    const int32_t maxLevel = FactoryMgr::Instance().GetBuildMaxLevel(BuildType::Mine);
-    bool show = m_Level > 0 && m_Level < maxLevel && CurrencyMgr::Instance().Coin() >= GetUpgradeCost();
-    upgradeArrow->gameObject()->SetActive(show);
+    RefreshUpgradeArrow(upgradeArrow, FactoryMgr::Instance().GetCurrentFactoryInfo(), BuildType::Mine, m_Level, index);
 }
 
 void MineInfo::OnUnlockClick() {

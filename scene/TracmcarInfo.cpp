@@ -10,6 +10,7 @@
 #include "model/CurrencyMgr.h"
 #include "model/FactoryMgr.h"
 #include "scene/SavedLevel.h"
+#include "scene/UpgradeArrow.h"
 
 TracmcarInfo::TracmcarInfo(engine::GameObject* go, FactoryView* view)
     : itemGO(go), trans(go->transform()), factoryView(view) {
@@ -59,15 +60,7 @@ void TracmcarInfo::Upgrade() {
 }
 
 void TracmcarInfo::OnCoinChange() {
-    if (!upgradeArrow) return;
-    bool show = false;
-    if (m_Level < FactoryMgr::Instance().GetBuildMaxLevel(BuildType::Minecar)) {
-        const RefFloorLevel* row = nullptr;
-        if (const FactoryInfo* model = FactoryMgr::Instance().GetCurrentFactoryInfo())
-            if (const auto* r = model->floorLevelDic.Find(m_Level)) row = r->get();
-        show = row && CurrencyMgr::Instance().Coin() >= row->NeedCoin;
-    }
-    upgradeArrow->gameObject()->SetActive(show);
+    RefreshUpgradeArrow(upgradeArrow, FactoryMgr::Instance().GetCurrentFactoryInfo(), BuildType::Minecar, m_Level);
 }
 
 Minecar* TracmcarInfo::GetMinecarTarget() const {

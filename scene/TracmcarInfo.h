@@ -34,6 +34,7 @@ public:
     void UpdateMine();
     void Update();
     void Upgrade();
+    // The upgrade arrow for the current coins (RefreshUpgradeArrow).
     void OnCoinChange();
     // The first cart in the line that waits for ore, or nullptr.
     Minecar* GetMinecarTarget() const;

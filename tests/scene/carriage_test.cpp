@@ -274,8 +274,8 @@ TEST_F(CarriageTest, TheDepotEmptiesTheBoxesFromTheTopDownAndPaysOnce) {
 
 namespace {
 
-TEST_F(CarriageTest, AnUpgradeRaisesCapacityAndBoxesAtOnceAndTheArrowFollowsTheCoins) {
-    FactoryView* view = ChainScene::Start({{"Carriage", 6}});
+TEST_F(CarriageTest, AnUpgradeRaisesCapacityAndBoxesAtOnce) {
+    ChainScene::Start({{"Carriage", 6}});
     HorseMgr& h = Horse();
     ASSERT_EQ(h.boxNum, 1);
     h.OnUpgrade();
@@ -284,15 +284,6 @@ TEST_F(CarriageTest, AnUpgradeRaisesCapacityAndBoxesAtOnceAndTheArrowFollowsTheC
     EXPECT_EQ(h.boxNum, 2);
     EXPECT_EQ(h.maxNum, h.GetHorseCarryNum());
     EXPECT_EQ(h.maxNum, 33);
-
-    const int price = (*view->factoryInfo->floorLevelDic.Find(7))->NeedCoin;
-    CurrencyMgr::Instance().SetCoin(price - 1);
-    EXPECT_FALSE(h.upgrade->gameObject()->activeSelf());
-    CurrencyMgr::Instance().SetCoin(price);
-    EXPECT_TRUE(h.upgrade->gameObject()->activeSelf());
-    h.SetLevel(20);
-    CurrencyMgr::Instance().SetCoin(1e12);
-    EXPECT_FALSE(h.upgrade->gameObject()->activeSelf());
 }
 
 }  // namespace

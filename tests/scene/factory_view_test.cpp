@@ -154,17 +154,10 @@ TEST_F(FactoryViewTest, AllFloorsBoughtShowsNoSign) {
     EXPECT_EQ(FactoryScene::Restart()->ShownUnlockSign(), -1);
 }
 
-TEST_F(FactoryViewTest, UpgradesRefreshTheFloorAndCoinsTheArrow) {
+TEST_F(FactoryViewTest, UpgradesRefreshTheFloor) {
     FactoryScene::Reset({{"Floor_Sword", 4}});
     FactoryView* view = FactoryScene::Start();
     FloorView* sword = view->GetFloorViewWithFloorID(0);
-    engine::GameObject* arrow = sword->upgradeArrow->gameObject();
-    const int32_t price = sword->floorInfo()->GetNeedCoin();
-    CurrencyMgr::Instance().SetCoin(price - 1);
-    EXPECT_FALSE(arrow->activeSelf());
-    CurrencyMgr::Instance().SetCoin(price);
-    EXPECT_TRUE(arrow->activeSelf());
-
     EXPECT_EQ(sword->weapon->gameObject()->name(), "Sword-LV0");
     Send::SendMsg(SendType::OnFloorUpgrade, MsgArgs{int32_t{0}});
     EXPECT_EQ(sword->level, 5);

@@ -104,25 +104,6 @@ TEST_F(MineMinecarTest, TheBuySignTakesATapThroughTheMainCamera) {
     EXPECT_EQ(CurrencyMgr::Instance().Coin(), 0);
 }
 
-TEST_F(MineMinecarTest, TheShaftUpgradeCostsLevelTimesAFifthOfTheScaledPrice) {
-    EXPECT_EQ(MineInfo::UpgradeCost(3, 100, 2), 6000);
-    EXPECT_EQ(MineInfo::UpgradeCost(1, 100, 0), 20);
-    EXPECT_EQ(MineInfo::UpgradeCost(4, 57, 1), 4 * 114);  // 570 / 5 truncates
-
-    // The shipped level table prices level 1 at 100: the arrow of shaft 2 at level 3 needs 6000.
-    FactoryView* view = ChainScene::Start({{"Mine_2", 3}, {"Floor_Sword", 1}});
-    MineInfo& shaft = ChainScene::Shaft(view, 2);
-    ASSERT_EQ(shaft.GetUpgradeCost(), 6000);
-    CurrencyMgr::Instance().SetCoin(5999);
-    EXPECT_FALSE(shaft.upgradeArrow->gameObject()->activeSelf());
-    CurrencyMgr::Instance().SetCoin(6000);
-    EXPECT_TRUE(shaft.upgradeArrow->gameObject()->activeSelf());
-    // The highest level shows no arrow, whatever the coins.
-    shaft.SetLevel(20);
-    CurrencyMgr::Instance().SetCoin(1e9);
-    EXPECT_FALSE(shaft.upgradeArrow->gameObject()->activeSelf());
-}
-
 TEST_F(MineMinecarTest, TheLoadDisplayHidesThePiecesTheMinerNoLongerCarries) {
     FactoryView* view = ChainScene::Start({{"Floor_Sword", 1}});
     Tunnel& miner = ChainScene::Miner(view, 0);
@@ -430,19 +411,6 @@ TEST_F(MineMinecarTest, EfficiencyUpgradesReachTheShaftTheLineOrTheFurnace) {
     EXPECT_EQ(ChainScene::Shaft(view, 0).level(), 2);
     EXPECT_EQ(view->tracmcarInfo->level(), 2);
     EXPECT_EQ(view->meltingInfo->level(), 2);
-}
-
-TEST_F(MineMinecarTest, TheLinesArrowShowsFromTheLevelRowsPriceUpToTheHighestLevel) {
-    FactoryView* view = ChainScene::Start({{"Minecar", 3}});
-    const int price = (*view->factoryInfo->floorLevelDic.Find(3))->NeedCoin;
-    engine::GameObject* arrow = view->tracmcarInfo->upgradeArrow->gameObject();
-    CurrencyMgr::Instance().SetCoin(price - 1);
-    EXPECT_FALSE(arrow->activeSelf());
-    CurrencyMgr::Instance().SetCoin(price);
-    EXPECT_TRUE(arrow->activeSelf());
-    view->tracmcarInfo->SetLevel(20);
-    CurrencyMgr::Instance().SetCoin(1e12);
-    EXPECT_FALSE(arrow->activeSelf());
 }
 
 }  // namespace

@@ -1,10 +1,8 @@
 #include "scene/FloorView.h"
 
-#include <algorithm>
 
 #include "engine/GameObject.h"
 #include "engine/Mesh.h"
-#include "engine/Random.h"
 #include "engine/Time.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/ParticleEffect.h"
@@ -213,22 +211,10 @@ void FloorView::FreshBox() {
 }
 
 void FloorView::ShowEarn(int32_t gain) {
-    engine::GameObject* label = InstantiateMgr::Instance().GetFromObjectPool("Particle", "coinCount");
-    if (!label) return;
-    engine::Vec3 at = earnPos ? earnPos->position() : Trans->position();
-    at.x += engine::Random::Range(-0.25f, 0.25f);
-    label->transform()->SetPosition(at);
-    FxEarnProxy* proxy = Util::AddMissingComponent<FxEarnProxy>(label);
-    label->SetActive(true);
-    proxy->SetData(gain);
-    if (std::find(earnProxyList.begin(), earnProxyList.end(), proxy) == earnProxyList.end())
-        earnProxyList.push_back(proxy);
+    FxEarnProxy::Show(earnProxyList, earnPos ? earnPos->position() : Trans->position(), gain);
 }
 
-void FloorView::HideEarn(FxEarnProxy* proxy) {
-    auto it = std::find(earnProxyList.begin(), earnProxyList.end(), proxy);
-    if (it != earnProxyList.end()) earnProxyList.erase(it);
-}
+void FloorView::HideEarn(FxEarnProxy* proxy) { FxEarnProxy::Forget(earnProxyList, proxy); }
 
 void FloorView::SetProgress(float fill) {
     if (!imgProgress) return;

@@ -60,8 +60,9 @@ public:
     void FreshBoxUI();
     // Shows one box weapon model per entry of gainList, as far as there are models.
     void FreshBox();
-    // A floating label with the gain at the earn point.
+    // A floating label with the gain at the earn point, kept in earnProxyList until it retires.
     void ShowEarn(int32_t gain);
+    // Drops a label from earnProxyList (a retiring label does so itself).
     void HideEarn(FxEarnProxy* proxy);
 
     int32_t getnum() const { return m_getNum; }

@@ -9,7 +9,6 @@
 #include "data/RefHorse.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
-#include "engine/Random.h"
 #include "engine/Time.h"
 #include "engine/anim/Animator.h"
 #include "engine/physics/Collider.h"
@@ -386,24 +385,11 @@ engine::Routine HorseMgr::CoStartSpawnCoin() {
 }
 
 void HorseMgr::ShowEarn(int32_t gain) {
-    FxEarnProxy* proxy = nullptr;
-    if (engine::GameObject* label = InstantiateMgr::Instance().GetFromObjectPool("Particle", "coinCount")) {
-        engine::Vec3 at = earnPos ? earnPos->position() : label->transform()->position();
-        at.x += engine::Random::Range(-0.25f, 0.25f);
-        label->transform()->SetPosition(at);
-        proxy = Util::AddMissingComponent<FxEarnProxy>(label);
-        label->SetActive(true);
-        proxy->SetData(gain);
-    }
+    FxEarnProxy::Show(earnProxyList, earnPos ? std::optional(earnPos->position()) : std::nullopt, gain);
     CurrencyMgr& coins = CurrencyMgr::Instance();
     coins.SetCoin(coins.Coin() + gain);
-    if (proxy && std::find(earnProxyList.begin(), earnProxyList.end(), proxy) == earnProxyList.end())
-        earnProxyList.push_back(proxy);
 }
 
-void HorseMgr::HideEarn(FxEarnProxy* proxy) {
-    auto it = std::find(earnProxyList.begin(), earnProxyList.end(), proxy);
-    if (it != earnProxyList.end()) earnProxyList.erase(it);
-}
+void HorseMgr::HideEarn(FxEarnProxy* proxy) { FxEarnProxy::Forget(earnProxyList, proxy); }
 
 void HorseMgr::FreshBoxNum() { boxNum = BoxNumOf(m_level); }

@@ -71,8 +71,9 @@ public:
     void FreshUI();
     void FreshBox();
     engine::Routine CoStartSpawnCoin();
-    // Pays the gain and shows an earn label at the depot.
+    // Pays the gain and shows an earn label at the depot, kept in earnProxyList until it retires.
     void ShowEarn(int32_t gain);
+    // Drops a label from earnProxyList (a retiring label does so itself).
     void HideEarn(FxEarnProxy* proxy);
     void FreshBoxNum();
     // At the route's end the weapon piles in use turn into coin piles.

@@ -20,6 +20,7 @@
 #include "model/FloorInfo.h"
 #include "scene/FxEarnProxy.h"
 #include "scene/MoveProxy.h"
+#include "scene/SavedLevel.h"
 #include "scene/UpgradeArrow.h"
 
 namespace {
@@ -56,7 +57,7 @@ FloorView::FloorView(engine::GameObject* floorObject, FloorType type) {
     }
 
     // Written back, so the key exists from the floor's first run on.
-    SetGetnum(LocalSave::GetInt(GetNumKey(), 0));
+    SetGetnum(SavedCount(GetNumKey(), LocalSave::GetInt(GetNumKey(), 0), "the floor starts with no ingots"));
     ShowGetNum();
 
     upgradeArrow = Trans->Find("House/upgrade");

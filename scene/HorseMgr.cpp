@@ -81,13 +81,8 @@ const RefHorse* HorseMgr::Row() const {
 
 void HorseMgr::OnGameStart(const MsgArgs& /*args*/) {
     cur_Num = 0;
-    SetCurCoin(LocalSave::GetInt(HORSETAKECOIN, 0));
-    if (m_curCoin < 0) {
-        // Paying a negative sum at the depot would take coins away; nothing was on board.
-        engine::Log::Warning("The saved " + std::string(HORSETAKECOIN) + " is " + std::to_string(m_curCoin) +
-                             ", below 0; the carriage starts empty");
-        SetCurCoin(0);
-    }
+    // Paying a negative sum at the depot would take coins away; nothing was on board.
+    SetCurCoin(SavedCount(HORSETAKECOIN, LocalSave::GetInt(HORSETAKECOIN, 0), "the carriage starts empty"));
     if (m_curCoin > 0) {
         CurrencyMgr& coins = CurrencyMgr::Instance();
         coins.SetCoin(coins.Coin() + m_curCoin);

@@ -17,6 +17,7 @@
 #include "framework/Util.h"
 #include "scene/FactoryViewMgr.h"
 #include "scene/MeltingInfo.h"
+#include "scene/SavedLevel.h"
 
 MeltInfo::MeltInfo(engine::GameObject* go, MeltingInfo* owner) : itemGO(go), meltingInfo(owner) {
     cost = 1;
@@ -28,12 +29,7 @@ MeltInfo::MeltInfo(engine::GameObject* go, MeltingInfo* owner) : itemGO(go), mel
     imgProgress = Util::GetChildControl<engine::Image>(t, "UI/imgBG/imgProgress");
     upgradeArrow = t->Find("upgrade");
     produce_ = [this] { ProduceIngot(); };
-    SetNum(LocalSave::GetInt(MELTINGNUM, 0));
-    if (m_num < 0) {
-        engine::Log::Warning("The saved " + std::string(MELTINGNUM) + " is " + std::to_string(m_num) +
-                             ", below 0; the furnace starts empty");
-        SetNum(0);
-    }
+    SetNum(SavedCount(MELTINGNUM, LocalSave::GetInt(MELTINGNUM, 0), "the furnace starts empty"));
     FreshNum();
 }
 

@@ -22,6 +22,10 @@ FactoryViewMgr::~FactoryViewMgr() = default;
 void FactoryViewMgr::Init() {
     InitFactory();
     InitMsg();
+    // The floors pay out the coins left in their boxes as they are built, after the buildings before
+    // them have set their arrows and before the CoinChange handler is in place. (The carriage's
+    // payout at game start comes later and posts CoinChange as usual.)
+    if (currentFactoryView) currentFactoryView->OnCoinChange();
     SetIsOnTeach(LocalSave::GetBool(ISONTEACH, true));
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/Enum.h"
 #include "engine/GameObject.h"
@@ -107,6 +108,22 @@ TEST_F(UpgradeArrowTest, EveryBuildingShowsItsArrowFromThePriceOfItsNextLevelBel
         CurrencyMgr::Instance().SetCoin(1e12);
         EXPECT_FALSE(arrow->gameObject()->activeSelf());
     }
+}
+
+TEST_F(UpgradeArrowTest, TheArrowsFollowTheCoinsPaidOutAtStartUp) {
+    // The axe floor's box is paid while the floors are built: after the chain's buildings and the
+    // sword floor have set their arrows, before any coin change reaches them.
+    FactoryView* view = ChainScene::Start({{"Floor_Sword", 1}, {"Floor_Axe", 1}, {"TakeCoinAxe", 1000}});
+    ASSERT_EQ(CurrencyMgr::Instance().Coin(), 1000);
+    const std::pair<const char*, engine::Transform*> arrows[] = {
+        {"shaft 0", ChainScene::Shaft(view, 0).upgradeArrow},
+        {"minecar line", view->tracmcarInfo->upgradeArrow},
+        {"furnace", view->meltingInfo->meltInfo->upgradeArrow},
+        {"sword floor", Floor(view, FloorType::Sword)->upgradeArrow},
+        {"axe floor", Floor(view, FloorType::Axe)->upgradeArrow},
+        {"carriage", HorseMgr::Instance().upgrade},
+    };
+    for (const auto& [name, arrow] : arrows) EXPECT_TRUE(arrow->gameObject()->activeSelf()) << name;
 }
 
 TEST_F(UpgradeArrowTest, AShaftNotYetBoughtShowsNoArrowItsSignSellsIt) {

@@ -175,7 +175,9 @@ void HorseMgr::OnTrigger(engine::Collider& other) {
         floorTF = floor;
         spFollow->SetFollowSpeed(0);
         coMoveDelay = CoDelegator::Coroutine(COMoveDelay());
-    } else if (o->CompareTag("Carriage") && m_curCoin != 0) {
+    } else if (o->CompareTag("Carriage") && m_curCoin != 0 && coSpwanCoin == 0) {
+        // A second touch of the depot during a delivery would count the cargo off twice as fast and
+        // show a second earn label.
         spFollow->SetFollowSpeed(0);
         coSpwanCoin = CoDelegator::Coroutine(CoStartSpawnCoin());
     }

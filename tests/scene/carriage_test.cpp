@@ -7,6 +7,7 @@
 
 #include "engine/Time.h"
 #include "engine/anim/Animator.h"
+#include "engine/physics/Collider.h"
 #include "engine/spline/SplineFollower.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text3D.h"
@@ -268,6 +269,42 @@ TEST_F(CarriageTest, TheDepotEmptiesTheBoxesFromTheTopDownAndPaysOnce) {
         test::StepSeconds(2.1f);
         EXPECT_TRUE(h.earnProxyList.empty());
     }
+}
+
+TEST_F(CarriageTest, ASecondDepotEntryDuringADeliveryStartsNoOther) {
+    ChainScene::Start({{"Coin", std::string("0")}});
+    HorseMgr& h = Horse();
+    h.maxNum = 15;
+    h.boxNum = 1;
+    h.cur_Num = 12;
+    h.SetCurCoin(300);
+    h.FreshCoinBox();
+    engine::Collider* depot = h.carriage->gameObject()->GetComponent<engine::Collider>();
+    ASSERT_NE(depot, nullptr);
+    test::StepFrames(1);  // the trigger fires inside a frame, with its frame time
+    h.OnTrigger(*depot);
+    const engine::RoutineHandle delivery = h.coSpwanCoin;
+    ASSERT_NE(delivery, 0u);
+
+    // One coin per pause of eight frames, each piece of cargo counted off once, one payout, though
+    // the carriage touches the depot's trigger again two frames in.
+    std::vector<int> throwFrames{0};  // the first coin leaves as the delivery starts
+    int last = h.cur_Num;
+    for (int frame = 1; frame <= 300 && h.coSpwanCoin != 0; ++frame) {
+        test::StepFrames(1);
+        if (frame == 2) {
+            h.OnTrigger(*depot);
+            EXPECT_EQ(h.coSpwanCoin, delivery);
+        }
+        if (h.cur_Num < last) throwFrames.push_back(frame);
+        last = h.cur_Num;
+    }
+    test::StepFrames(30);
+    EXPECT_EQ(throwFrames.size(), 12u);
+    for (std::size_t i = 1; i < throwFrames.size(); ++i)
+        EXPECT_GE(throwFrames[i] - throwFrames[i - 1], 7) << "coin " << i;
+    EXPECT_EQ(CurrencyMgr::Instance().Coin(), 300);
+    EXPECT_EQ(h.earnProxyList.size(), 1u) << "one earn label";
 }
 
 }  // namespace

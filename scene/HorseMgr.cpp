@@ -93,7 +93,11 @@ void HorseMgr::OnGameStart(const MsgArgs& /*args*/) {
     horseList.clear();
     for (int i = 0; i < 3; ++i) {
         engine::GameObject* obj = InstantiateMgr::Instance().GetFromObjectPool("Horse", "Horse");
-        if (!obj) return;
+        if (!obj) {
+            engine::Log::Error("HorseMgr: the pool has no \"Horse\"/\"Horse\" object for horse " + std::to_string(i) +
+                               " of 3; the carriage is not set up");
+            return;
+        }
         obj->transform()->SetPosition(spawnPos[i]);
         obj->transform()->SetLocalEulerAngles(SpawnRotation[i]);
         if (i < 2) horseList.emplace_back(obj);

@@ -52,7 +52,8 @@ public:
     // Stores the coins on board and writes them under "HorseTakeCoin".
     void SetCurCoin(int32_t value);
 
-    // Sets the carriage up: pays coins left on board, places the horses and starts the route.
+    // Sets the carriage up: pays coins left on board, places the horses and starts the route. Without
+    // horses from the pool it logs which object is missing and sets up nothing more.
     void OnGameStart(const MsgArgs& args);
     void Update();
     // A collider entered the carriage's trigger: a floor to load from or the depot.

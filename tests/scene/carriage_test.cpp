@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/Log.h"
+#include "engine/Resources.h"
 #include "engine/Time.h"
 #include "engine/anim/Animator.h"
 #include "engine/physics/Collider.h"
@@ -82,6 +84,15 @@ TEST_F(CarriageTest, SetUpPlacesTheHorsesAndStartsTheRouteFromItsStart) {
     const engine::Vec3 offset = h.UI->position() - h.box->position();
     EXPECT_NEAR(offset.x, h.uiOffset.x, 1e-4);
     EXPECT_NEAR(offset.z, h.uiOffset.z, 1e-4);
+}
+
+TEST_F(CarriageTest, ACarriageThatCannotBeSetUpSaysWhichObjectIsMissing) {
+    ChainScene::Start({}, false);
+    engine::Resources::AddTemplate("Prefab/Horse/Horse", "not a node");  // the horses cannot be made
+    Send::SendMsg(SendType::OnGameStart);
+    EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Error, "HorseMgr: the pool has no \"Horse\"/\"Horse\" object"));
+    EXPECT_EQ(Horse().spFollow, nullptr);
+    test::StepSeconds(1.0f);  // the rest of the game runs on without it
 }
 
 TEST_F(CarriageTest, CoinsLeftOnBoardArePaidOnceAtTheNextStart) {

@@ -22,7 +22,9 @@ TracmcarInfo::TracmcarInfo(engine::GameObject* go, FactoryView* view)
     if (minecarDic.size() < kCarts)
         engine::Log::Error("TracmcarInfo " + trans->Path() + ": the line needs " + std::to_string(kCarts) +
                            " cart slots, found " + std::to_string(minecarDic.size()));
+    settingUp_ = true;
     UpdateMine();
+    settingUp_ = false;
     OnCoinChange();
 }
 

@@ -348,8 +348,8 @@ TEST_F(MineMinecarTest, CartsStopAtTheFurnaceUnloadOneByOneAndComeBackToTheLoadi
         Minecar& first = ChainScene::Cart(view, 0);
         ASSERT_EQ(first.minecarState, MinecarState::Move);
         ASSERT_TRUE(test::StepUntil([&] { return first.minecarState == MinecarState::Fall; }, 5 * 60));
-        // The other carts roll with it and stand while it unloads, or unload beside it.
-        for (int i = 1; i < carts; ++i) EXPECT_NE(ChainScene::Cart(view, i).minecarState, MinecarState::Move);
+        // The other carts roll with it and stand behind it while it unloads.
+        for (int i = 1; i < carts; ++i) EXPECT_EQ(ChainScene::Cart(view, i).minecarState, MinecarState::Stop);
 
         // Each throw comes on the first frame after the interval.
         std::vector<double> throws;
@@ -422,7 +422,7 @@ TEST_F(MineMinecarTest, ATrainOfCartsUnloadsInTurnAtTheFurnace) {
     ChainScene::StopMiner(view, 0);
     Minecar& first = ChainScene::Cart(view, 0);
     Minecar& second = ChainScene::Cart(view, 1);
-    // One circuit brings the cart that joined at cart 0's place to its own loading point behind it.
+    // A circuit brings each cart back to its own loading point, one behind the other.
     ChainScene::FillCart(first);
     ChainScene::FillCart(second);
     ASSERT_TRUE(test::StepUntil(
@@ -441,6 +441,32 @@ TEST_F(MineMinecarTest, ATrainOfCartsUnloadsInTurnAtTheFurnace) {
     ASSERT_TRUE(test::StepUntil(
         [&] { return first.minecarState == MinecarState::Wait && second.minecarState == MinecarState::Wait; },
         20 * 60));
+}
+
+TEST_F(MineMinecarTest, CartsAtStartUpWaitOneBehindTheOtherAndUnloadInTurnOnTheFirstCircuit) {
+    FactoryView* view = ChainScene::Start({{"Floor_Sword", 1}, {"Minecar", 20}});
+    ChainScene::StopMiner(view, 0);
+    for (int i = 0; i < 4; ++i) {
+        Minecar& cart = ChainScene::Cart(view, i);
+        EXPECT_EQ(cart.spFollow->percent(), 1.0) << "cart " << i << " waits at its own line's loading point";
+        if (i > 0) {
+            EXPECT_GT(cart.car->position().x, ChainScene::Cart(view, i - 1).car->position().x + 1.0f);
+        }
+        ChainScene::FillCart(cart);
+    }
+    // Each cart tips its load in a frame of its own, front to back.
+    std::vector<int> fallFrame(4, -1);
+    for (int frame = 0; frame < 60 * 60 && fallFrame[3] < 0; ++frame) {
+        test::StepFrames(1);
+        int falling = 0;
+        for (int i = 0; i < 4; ++i) {
+            if (ChainScene::Cart(view, i).minecarState != MinecarState::Fall) continue;
+            ++falling;
+            if (fallFrame[i] < 0) fallFrame[i] = frame;
+        }
+        ASSERT_LE(falling, 1) << "frame " << frame;
+    }
+    for (int i = 1; i < 4; ++i) EXPECT_GT(fallFrame[i], fallFrame[i - 1]) << "cart " << i;
 }
 
 TEST_F(MineMinecarTest, ACartJoiningWhileCartZeroUnloadsStandsByItAndRollsWhenItIsEmpty) {

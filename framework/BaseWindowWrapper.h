@@ -1,6 +1,5 @@
 #pragma once
 #include "engine/Instantiate.h"
-#include "engine/World.h"
 #include "framework/BaseWindow.h"
 #include "framework/Singleton.h"
 #include "framework/WindowMgr.h"
@@ -13,7 +12,7 @@ public:
     static T* Instance() {
         if (!instance_) {
             instance_ = dynamic_cast<T*>(WindowMgr::Instance().GetWindow(TypeName<T>()));
-            if (instance_) Watch();
+            if (instance_) ForgetAtWorldReset(instance_, watching_);
         }
         return instance_;
     }
@@ -24,7 +23,7 @@ public:
             BaseWindow* const* found = WindowMgr::Instance().allList.Find(TypeName<T>());
             if (!found || !*found) return nullptr;
             instance_ = dynamic_cast<T*>(*found);
-            if (instance_) Watch();
+            if (instance_) ForgetAtWorldReset(instance_, watching_);
         }
         return instance_;
     }
@@ -39,14 +38,6 @@ public:
     }
 
 private:
-    static void Watch() {
-        if (watching_) return;
-        watching_ = true;
-        engine::AtWorldReset([] {
-            instance_ = nullptr;
-            watching_ = false;
-        });
-    }
     static inline T* instance_ = nullptr;
     static inline bool watching_ = false;
 };

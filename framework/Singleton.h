@@ -26,6 +26,20 @@ std::string TypeName() {
     return colon == std::string::npos ? n : n.substr(colon + 2);
 }
 
+// Empties the instance pointer `slot` when the world is reset, after `release` (when given) has run.
+// The hook is registered once per reset however often this is called: `registered` remembers it.
+// Every kind of single instance (singletons, scene singletons, windows) keeps its pointer this way.
+template <class T>
+void ForgetAtWorldReset(T*& slot, bool& registered, void (*release)() = nullptr) {
+    if (registered) return;
+    registered = true;
+    engine::AtWorldReset([&slot, &registered, release] {
+        if (release) release();
+        slot = nullptr;
+        registered = false;
+    });
+}
+
 // A plain process-wide instance, created with T's default constructor on first use and kept for the
 // process (engine::ResetWorld destroys it between tests).
 template <class T>
@@ -34,10 +48,7 @@ public:
     static T& Instance() {
         if (!instance_) {
             instance_ = new T();
-            engine::AtWorldReset([] {
-                delete instance_;
-                instance_ = nullptr;
-            });
+            ForgetAtWorldReset(instance_, registered_, [] { delete instance_; });
         }
         return *instance_;
     }
@@ -48,6 +59,7 @@ protected:
 
 private:
     static inline T* instance_ = nullptr;
+    static inline bool registered_ = false;
 };
 
 // A scene component with one live instance: Instance() takes the live one, else finds one in the
@@ -65,7 +77,7 @@ public:
                 instance_ = o->AddComponent<T>();
                 creating_ = false;
             }
-            Watch();
+            ForgetAtWorldReset(instance_, watching_);
         }
         return *instance_;
     }
@@ -88,19 +100,11 @@ protected:
     // Launch makes itself the instance on creation instead of running the check.
     static void Adopt(T* self) {
         instance_ = self;
-        Watch();
+        ForgetAtWorldReset(instance_, watching_);
     }
     static inline bool skipDuplicateCheck_ = false;
 
 private:
-    static void Watch() {
-        if (watching_) return;
-        watching_ = true;
-        engine::AtWorldReset([] {
-            instance_ = nullptr;
-            watching_ = false;
-        });
-    }
     static inline T* instance_ = nullptr;
     static inline bool creating_ = false;
     static inline bool watching_ = false;

@@ -5,6 +5,7 @@
 #include "engine/store/PreferenceStore.h"
 #include "framework/LocalSave.h"
 #include "framework/NumberText.h"
+#include "framework/Persist.h"
 #include "framework/Send.h"
 
 std::string CurrencyMgr::CoinText(double amount) {
@@ -23,8 +24,7 @@ void CurrencyMgr::SetCoin(double value) {
 
 void CurrencyMgr::SetGold(int32_t value) {
     const int32_t old = m_gold;
-    m_gold = value;
-    LocalSave::SetInt(GOLD, m_gold);
+    Persist(GOLD, m_gold, value);
     const auto change = static_cast<int32_t>(static_cast<int64_t>(value) - old);
     Send::SendMsg(SendType::GoldChange, {change, value});
 }

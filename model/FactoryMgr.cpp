@@ -6,6 +6,7 @@
 #include "engine/Format.h"
 #include "engine/Log.h"
 #include "framework/LocalSave.h"
+#include "framework/Persist.h"
 
 void FactoryMgr::Init() {
     SetCurrentFactoryID(LocalSave::GetInt(CURRENTFACTORYID, 1));
@@ -31,10 +32,7 @@ void FactoryMgr::ClearMsg() {
     Send::UnregisterMsg(SendType::OnFloorUpgrade, {this, &FactoryMgr::OnFloorUpgrade});
 }
 
-void FactoryMgr::SetCurrentFactoryID(int32_t value) {
-    m_currentFactoryID = value;
-    LocalSave::SetInt(CURRENTFACTORYID, m_currentFactoryID);
-}
+void FactoryMgr::SetCurrentFactoryID(int32_t value) { Persist(CURRENTFACTORYID, m_currentFactoryID, value); }
 
 FactoryInfo* FactoryMgr::GetFactoryInfoFromID(int32_t factoryID) const {
     const auto* factory = factoryDic.Find(factoryID);

@@ -6,6 +6,7 @@
 #include "engine/Format.h"
 #include "engine/Log.h"
 #include "framework/LocalSave.h"
+#include "framework/Persist.h"
 #include "framework/Send.h"
 #include "model/FactoryInfo.h"
 
@@ -30,10 +31,7 @@ FloorInfo::FloorInfo(FactoryInfo* owner, std::shared_ptr<RefFloor> row)
     gain = GetGain();
 }
 
-void FloorInfo::SetLevel(int32_t value) {
-    m_level = value;
-    LocalSave::SetInt(GetSaveKey(), m_level);
-}
+void FloorInfo::SetLevel(int32_t value) { Persist(GetSaveKey(), m_level, value); }
 
 std::string FloorInfo::GetSaveKey() const {
     return "Floor_" + engine::EnumName(m_floorType);
@@ -52,9 +50,12 @@ double FloorInfo::GetGain() const {
     return r ? static_cast<double>(r->GetCoin) : 0.0;
 }
 
-int32_t FloorInfo::GetNeedCoin() const {
-    const std::shared_ptr<RefFloorInfo>* row = floorInfoDic.Find(m_level);
-    return row ? (*row)->NeedCoin : std::numeric_limits<int32_t>::max();
+int32_t FloorInfo::GetNeedCoin() const { return NeedCoinAt(m_level).value_or(std::numeric_limits<int32_t>::max()); }
+
+std::optional<int32_t> FloorInfo::NeedCoinAt(int32_t level) const {
+    const std::shared_ptr<RefFloorInfo>* row = floorInfoDic.Find(level);
+    if (!row) return std::nullopt;
+    return (*row)->NeedCoin;
 }
 
 int32_t FloorInfo::GetFloorIndex() const {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "data/GameTypes.h"
@@ -45,6 +46,8 @@ public:
     // The price of the next level (at level 0 the unlock price). A level without a price row (the
     // highest one) costs more than anyone can pay.
     int32_t GetNeedCoin() const;
+    // The price of raising this floor from `level` to the next one; none without a price row.
+    std::optional<int32_t> NeedCoinAt(int32_t level) const;
     int32_t GetFloorLevel() const { return m_level; }
     // The floor's position along the factory: FloorId modulo 5.
     int32_t GetFloorIndex() const;

@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "framework/InstantiateMgr.h"
 #include "framework/LocalSave.h"
+#include "framework/Persist.h"
 #include "model/FactoryInfo.h"
 #include "model/FactoryMgr.h"
 #include "scene/FactoryView.h"
@@ -21,6 +22,10 @@ FactoryViewMgr::~FactoryViewMgr() = default;
 void FactoryViewMgr::Init() {
     InitFactory();
     InitMsg();
+    // The floors pay out the coins left in their boxes as they are built, after the buildings before
+    // them have set their arrows and before the CoinChange handler is in place. (The carriage's
+    // payout at game start comes later and posts CoinChange as usual.)
+    if (currentFactoryView) currentFactoryView->OnCoinChange();
     SetIsOnTeach(LocalSave::GetBool(ISONTEACH, true));
 }
 
@@ -66,10 +71,7 @@ void FactoryViewMgr::Update() {
     if (currentFactoryView) currentFactoryView->Update();
 }
 
-void FactoryViewMgr::SetIsOnTeach(bool value) {
-    m_isOnTeach = value;
-    LocalSave::SetBool(ISONTEACH, m_isOnTeach);
-}
+void FactoryViewMgr::SetIsOnTeach(bool value) { Persist(ISONTEACH, m_isOnTeach, value); }
 
 int32_t FactoryViewMgr::GetGetCurrentFloorCount() const {
     return currentFactoryView ? currentFactoryView->GetCurrentFloorCount() : 0;

@@ -25,7 +25,8 @@ public:
     // Distance between neighbouring floors along x.
     static constexpr float FLOOR_OFFSET = 5.0f;
 
-    // Builds the current factory's view, registers the handlers and reads the tutorial flag.
+    // Builds the current factory's view, registers the handlers, refreshes the upgrade arrows for the
+    // coins the floors paid out while being built, and reads the tutorial flag.
     void Init();
     void InitFactory();
     // The view of that factory, built (from template "Prefab/Factory/Factory_<id>") the first time.

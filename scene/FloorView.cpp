@@ -1,10 +1,8 @@
 #include "scene/FloorView.h"
 
-#include <algorithm>
 
 #include "engine/GameObject.h"
 #include "engine/Mesh.h"
-#include "engine/Random.h"
 #include "engine/Time.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/ParticleEffect.h"
@@ -14,6 +12,7 @@
 #include "engine/ui/Text3D.h"
 #include "framework/InstantiateMgr.h"
 #include "framework/LocalSave.h"
+#include "framework/Persist.h"
 #include "framework/ToolMgr.h"
 #include "framework/Util.h"
 #include "model/CurrencyMgr.h"
@@ -21,6 +20,8 @@
 #include "model/FloorInfo.h"
 #include "scene/FxEarnProxy.h"
 #include "scene/MoveProxy.h"
+#include "scene/SavedLevel.h"
+#include "scene/UpgradeArrow.h"
 
 namespace {
 const char* BeltName(FloorType type) {
@@ -56,7 +57,7 @@ FloorView::FloorView(engine::GameObject* floorObject, FloorType type) {
     }
 
     // Written back, so the key exists from the floor's first run on.
-    SetGetnum(LocalSave::GetInt(GetNumKey(), 0));
+    SetGetnum(SavedCount(GetNumKey(), LocalSave::GetInt(GetNumKey(), 0), "the floor starts with no ingots"));
     ShowGetNum();
 
     upgradeArrow = Trans->Find("House/upgrade");
@@ -89,15 +90,9 @@ std::string FloorView::WeaponTemplateName() const {
     return engine::EnumName(m_floorType) + "-LV" + std::to_string(Tier() + 1);
 }
 
-void FloorView::SetGetnum(int32_t value) {
-    m_getNum = value;
-    LocalSave::SetInt(GetNumKey(), m_getNum);
-}
+void FloorView::SetGetnum(int32_t value) { Persist(GetNumKey(), m_getNum, value); }
 
-void FloorView::SetCurCoin(int32_t value) {
-    m_curCoin = value;
-    LocalSave::SetInt(TakeCoinKey(), m_curCoin);
-}
+void FloorView::SetCurCoin(int32_t value) { Persist(TakeCoinKey(), m_curCoin, value); }
 
 void FloorView::SetData(FloorInfo* info, float offset) {
     m_floorInfo = info;
@@ -108,7 +103,6 @@ void FloorView::SetData(FloorInfo* info, float offset) {
     FreshView();
     itemGO->SetTag(engine::EnumName(m_floorType));
     itemGO->SetActive(true);
-    OnCoinChange();
 }
 
 void FloorView::Update() {
@@ -169,21 +163,14 @@ void FloorView::FinishCheck() {
 }
 
 void FloorView::OnCoinChange() {
-    if (!m_floorInfo || !upgradeArrow) return;
-    const int32_t maxLevel = m_floorInfo->factoryInfo
-                                 ? m_floorInfo->factoryInfo->GetBuildMaxLevel(static_cast<BuildType>(m_floorType))
-                                 : 0;
-    if (level >= maxLevel) return;
-    upgradeArrow->gameObject()->SetActive(CurrencyMgr::Instance().Coin() >= m_floorInfo->GetNeedCoin());
+    if (m_floorInfo) RefreshUpgradeArrow(upgradeArrow, m_floorInfo->factoryInfo, static_cast<BuildType>(m_floorType), level);
 }
 
 void FloorView::FreshView() {
     if (!m_floorInfo) return;
     level = m_floorInfo->level();
     FreshLevel();
-    const int32_t maxLevel =
-        m_floorInfo->factoryInfo ? m_floorInfo->factoryInfo->GetBuildMaxLevel(static_cast<BuildType>(m_floorType)) : 0;
-    if (level == maxLevel && upgradeArrow) upgradeArrow->gameObject()->SetActive(false);
+    OnCoinChange();  // at the highest level this hides the arrow
     if (weapon) weapon->gameObject()->SetActive(false);
     weapon = Trans->Find("House/ShopSign/" + engine::EnumName(m_floorType) + "-LV" + std::to_string(Tier()));
     if (weapon) weapon->gameObject()->SetActive(true);
@@ -225,22 +212,10 @@ void FloorView::FreshBox() {
 }
 
 void FloorView::ShowEarn(int32_t gain) {
-    engine::GameObject* label = InstantiateMgr::Instance().GetFromObjectPool("Particle", "coinCount");
-    if (!label) return;
-    engine::Vec3 at = earnPos ? earnPos->position() : Trans->position();
-    at.x += engine::Random::Range(-0.25f, 0.25f);
-    label->transform()->SetPosition(at);
-    FxEarnProxy* proxy = Util::AddMissingComponent<FxEarnProxy>(label);
-    label->SetActive(true);
-    proxy->SetData(gain);
-    if (std::find(earnProxyList.begin(), earnProxyList.end(), proxy) == earnProxyList.end())
-        earnProxyList.push_back(proxy);
+    FxEarnProxy::Show(earnProxyList, earnPos ? earnPos->position() : Trans->position(), gain);
 }
 
-void FloorView::HideEarn(FxEarnProxy* proxy) {
-    auto it = std::find(earnProxyList.begin(), earnProxyList.end(), proxy);
-    if (it != earnProxyList.end()) earnProxyList.erase(it);
-}
+void FloorView::HideEarn(FxEarnProxy* proxy) { FxEarnProxy::Forget(earnProxyList, proxy); }
 
 void FloorView::SetProgress(float fill) {
     if (!imgProgress) return;

@@ -48,7 +48,7 @@ public:
     // Advances the production timer by the frame time * speed; runs `action` when it reaches
     // `targetTime`.
     void CutDown(float speed, float targetTime, const std::function<void()>& action);
-    // Shows the upgrade arrow exactly when the next level is affordable (below the maximum level).
+    // The upgrade arrow for the current coins (RefreshUpgradeArrow).
     void OnCoinChange();
     // House, shop sign and arrow for the current level.
     void FreshView();
@@ -60,8 +60,9 @@ public:
     void FreshBoxUI();
     // Shows one box weapon model per entry of gainList, as far as there are models.
     void FreshBox();
-    // A floating label with the gain at the earn point.
+    // A floating label with the gain at the earn point, kept in earnProxyList until it retires.
     void ShowEarn(int32_t gain);
+    // Drops a label from earnProxyList (a retiring label does so itself).
     void HideEarn(FxEarnProxy* proxy);
 
     int32_t getnum() const { return m_getNum; }

@@ -1,15 +1,16 @@
 #include "scene/FxEarnProxy.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/GameObject.h"
 #include "engine/Instantiate.h"
+#include "engine/Random.h"
 #include "engine/anim/Animator.h"
 #include "engine/ui/Text3D.h"
 #include "framework/InstantiateMgr.h"
 #include "framework/ToolMgr.h"
 #include "framework/Util.h"
-#include "scene/HorseMgr.h"
 
 void FxEarnProxy::RegisterComponent() {
     engine::ComponentRegistry::Register("FxEarnProxy", [](engine::GameObject& o, const nlohmann::json&) {
@@ -39,5 +40,25 @@ engine::Routine FxEarnProxy::Delay() {
 void FxEarnProxy::ClearData() {
     m_state = ItemState::None;
     InstantiateMgr::Instance().RecoveryObject(gameObject());
-    HorseMgr::Instance().HideEarn(this);
+    if (shownIn_) Forget(*shownIn_, this);
+    shownIn_ = nullptr;
+}
+
+FxEarnProxy* FxEarnProxy::Show(std::vector<FxEarnProxy*>& shown, std::optional<engine::Vec3> at, int32_t gain) {
+    engine::GameObject* label = InstantiateMgr::Instance().GetFromObjectPool("Particle", "coinCount");
+    if (!label) return nullptr;
+    engine::Vec3 p = at ? *at : label->transform()->position();
+    p.x += engine::Random::Range(-0.25f, 0.25f);
+    label->transform()->SetPosition(p);
+    FxEarnProxy* proxy = Util::AddMissingComponent<FxEarnProxy>(label);
+    label->SetActive(true);
+    proxy->SetData(gain);
+    proxy->shownIn_ = &shown;
+    if (std::find(shown.begin(), shown.end(), proxy) == shown.end()) shown.push_back(proxy);
+    return proxy;
+}
+
+void FxEarnProxy::Forget(std::vector<FxEarnProxy*>& shown, FxEarnProxy* label) {
+    auto it = std::find(shown.begin(), shown.end(), label);
+    if (it != shown.end()) shown.erase(it);
 }

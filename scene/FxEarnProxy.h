@@ -1,5 +1,10 @@
 #pragma once
+#include <cstdint>
+#include <optional>
+#include <vector>
+
 #include "engine/Component.h"
+#include "engine/Math.h"
 #include "engine/Routine.h"
 #include "scene/ItemState.h"
 
@@ -11,7 +16,8 @@ class Text3D;
 class FloorView;
 
 // The floating "+amount" label where coins are earned (pool template "Particle"/"coinCount").
-// It shows for 2 seconds, then goes back to the pool.
+// It shows for 2 seconds, then goes back to the pool and leaves the list of the building that showed
+// it (a floor's or the carriage's earnProxyList).
 //   {"type":"FxEarnProxy"} on the label's root; the 3D text sits on its child kTextChild.
 class FxEarnProxy : public engine::Behaviour {
 public:
@@ -30,8 +36,15 @@ public:
     // caller has placed the label already.
     void SetData(double gain);
     engine::Routine Delay();
-    // Gives the label back to the pool and lets the carriage forget it.
+    // Gives the label back to the pool and drops it from the list it was shown in.
     void ClearData();
+
+    // How a building shows one: takes a label from the pool, puts it at `at` (without one, where the
+    // pool left it) moved along x by a random amount in [-0.25, 0.25], shows `gain`, and keeps the
+    // label in `shown` until it retires. nullptr when the pool has no label.
+    static FxEarnProxy* Show(std::vector<FxEarnProxy*>& shown, std::optional<engine::Vec3> at, int32_t gain);
+    // Drops `label` from `shown`; a label not in it changes nothing.
+    static void Forget(std::vector<FxEarnProxy*>& shown, FxEarnProxy* label);
 
     void Awake() override;
 
@@ -40,4 +53,6 @@ public:
 private:
     ItemState m_state = ItemState::None;
     FloorView* m_floorView = nullptr;
+    // The list of the building that showed the label; it lives as long as the game.
+    std::vector<FxEarnProxy*>* shownIn_ = nullptr;
 };

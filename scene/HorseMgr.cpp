@@ -9,7 +9,6 @@
 #include "data/RefHorse.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
-#include "engine/Random.h"
 #include "engine/Time.h"
 #include "engine/anim/Animator.h"
 #include "engine/physics/Collider.h"
@@ -21,6 +20,7 @@
 #include "framework/CoDelegator.h"
 #include "framework/InstantiateMgr.h"
 #include "framework/LocalSave.h"
+#include "framework/Persist.h"
 #include "framework/Util.h"
 #include "model/CurrencyMgr.h"
 #include "model/FactoryMgr.h"
@@ -28,6 +28,7 @@
 #include "scene/FactoryViewMgr.h"
 #include "scene/FxEarnProxy.h"
 #include "scene/SavedLevel.h"
+#include "scene/UpgradeArrow.h"
 
 namespace {
 void SetActive(engine::Transform* t, bool value) {
@@ -65,15 +66,9 @@ void HorseMgr::InitDic() {
     for (const auto& [lvl, row] : RefHorse::cacheMap) refHorseDic[lvl] = row.get();
 }
 
-void HorseMgr::SetLevel(int32_t value) {
-    m_level = value;
-    LocalSave::SetInt(CARRIAGE, value);
-}
+void HorseMgr::SetLevel(int32_t value) { Persist(CARRIAGE, m_level, value); }
 
-void HorseMgr::SetCurCoin(int32_t value) {
-    m_curCoin = value;
-    LocalSave::SetInt(HORSETAKECOIN, value);
-}
+void HorseMgr::SetCurCoin(int32_t value) { Persist(HORSETAKECOIN, m_curCoin, value); }
 
 const RefHorse* HorseMgr::Row() const {
     if (const RefHorse* const* row = refHorseDic.Find(m_level); row && *row) return *row;
@@ -86,13 +81,8 @@ const RefHorse* HorseMgr::Row() const {
 
 void HorseMgr::OnGameStart(const MsgArgs& /*args*/) {
     cur_Num = 0;
-    SetCurCoin(LocalSave::GetInt(HORSETAKECOIN, 0));
-    if (m_curCoin < 0) {
-        // Paying a negative sum at the depot would take coins away; nothing was on board.
-        engine::Log::Warning("The saved " + std::string(HORSETAKECOIN) + " is " + std::to_string(m_curCoin) +
-                             ", below 0; the carriage starts empty");
-        SetCurCoin(0);
-    }
+    // Paying a negative sum at the depot would take coins away; nothing was on board.
+    SetCurCoin(SavedCount(HORSETAKECOIN, LocalSave::GetInt(HORSETAKECOIN, 0), "the carriage starts empty"));
     if (m_curCoin > 0) {
         CurrencyMgr& coins = CurrencyMgr::Instance();
         coins.SetCoin(coins.Coin() + m_curCoin);
@@ -103,7 +93,11 @@ void HorseMgr::OnGameStart(const MsgArgs& /*args*/) {
     horseList.clear();
     for (int i = 0; i < 3; ++i) {
         engine::GameObject* obj = InstantiateMgr::Instance().GetFromObjectPool("Horse", "Horse");
-        if (!obj) return;
+        if (!obj) {
+            engine::Log::Error("HorseMgr: the pool has no \"Horse\"/\"Horse\" object for horse " + std::to_string(i) +
+                               " of 3; the carriage is not set up");
+            return;
+        }
         obj->transform()->SetPosition(spawnPos[i]);
         obj->transform()->SetLocalEulerAngles(SpawnRotation[i]);
         if (i < 2) horseList.emplace_back(obj);
@@ -185,7 +179,9 @@ void HorseMgr::OnTrigger(engine::Collider& other) {
         floorTF = floor;
         spFollow->SetFollowSpeed(0);
         coMoveDelay = CoDelegator::Coroutine(COMoveDelay());
-    } else if (o->CompareTag("Carriage") && m_curCoin != 0) {
+    } else if (o->CompareTag("Carriage") && m_curCoin != 0 && coSpwanCoin == 0) {
+        // A second touch of the depot during a delivery would count the cargo off twice as fast and
+        // show a second earn label.
         spFollow->SetFollowSpeed(0);
         coSpwanCoin = CoDelegator::Coroutine(CoStartSpawnCoin());
     }
@@ -253,15 +249,7 @@ int32_t HorseMgr::GetHorseWaitTime() const {
 }
 
 void HorseMgr::OnCoinChange(const MsgArgs& /*args*/) {
-    if (!upgrade) return;
-    bool show = false;
-    if (m_level < FactoryMgr::Instance().GetBuildMaxLevel(BuildType::Carriage)) {
-        const RefFloorLevel* row = nullptr;
-        if (const FactoryInfo* model = FactoryMgr::Instance().GetCurrentFactoryInfo())
-            if (const auto* r = model->floorLevelDic.Find(m_level)) row = r->get();
-        show = row && CurrencyMgr::Instance().Coin() >= row->NeedCoin;
-    }
-    upgrade->gameObject()->SetActive(show);
+    RefreshUpgradeArrow(upgrade, FactoryMgr::Instance().GetCurrentFactoryInfo(), BuildType::Carriage, m_level);
 }
 
 void HorseMgr::DicInit() {
@@ -398,24 +386,11 @@ engine::Routine HorseMgr::CoStartSpawnCoin() {
 }
 
 void HorseMgr::ShowEarn(int32_t gain) {
-    FxEarnProxy* proxy = nullptr;
-    if (engine::GameObject* label = InstantiateMgr::Instance().GetFromObjectPool("Particle", "coinCount")) {
-        engine::Vec3 at = earnPos ? earnPos->position() : label->transform()->position();
-        at.x += engine::Random::Range(-0.25f, 0.25f);
-        label->transform()->SetPosition(at);
-        proxy = Util::AddMissingComponent<FxEarnProxy>(label);
-        label->SetActive(true);
-        proxy->SetData(gain);
-    }
+    FxEarnProxy::Show(earnProxyList, earnPos ? std::optional(earnPos->position()) : std::nullopt, gain);
     CurrencyMgr& coins = CurrencyMgr::Instance();
     coins.SetCoin(coins.Coin() + gain);
-    if (proxy && std::find(earnProxyList.begin(), earnProxyList.end(), proxy) == earnProxyList.end())
-        earnProxyList.push_back(proxy);
 }
 
-void HorseMgr::HideEarn(FxEarnProxy* proxy) {
-    auto it = std::find(earnProxyList.begin(), earnProxyList.end(), proxy);
-    if (it != earnProxyList.end()) earnProxyList.erase(it);
-}
+void HorseMgr::HideEarn(FxEarnProxy* proxy) { FxEarnProxy::Forget(earnProxyList, proxy); }
 
 void HorseMgr::FreshBoxNum() { boxNum = BoxNumOf(m_level); }

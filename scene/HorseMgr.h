@@ -52,7 +52,8 @@ public:
     // Stores the coins on board and writes them under "HorseTakeCoin".
     void SetCurCoin(int32_t value);
 
-    // Sets the carriage up: pays coins left on board, places the horses and starts the route.
+    // Sets the carriage up: pays coins left on board, places the horses and starts the route. Without
+    // horses from the pool it logs which object is missing and sets up nothing more.
     void OnGameStart(const MsgArgs& args);
     void Update();
     // A collider entered the carriage's trigger: a floor to load from or the depot.
@@ -63,6 +64,7 @@ public:
     void Fresh();
     int32_t GetHorseCarryNum() const;
     int32_t GetHorseWaitTime() const;
+    // The depot's upgrade arrow for the current coins (RefreshUpgradeArrow).
     void OnCoinChange(const MsgArgs& args);
 
     // Cargo display and coin delivery.
@@ -70,8 +72,9 @@ public:
     void FreshUI();
     void FreshBox();
     engine::Routine CoStartSpawnCoin();
-    // Pays the gain and shows an earn label at the depot.
+    // Pays the gain and shows an earn label at the depot, kept in earnProxyList until it retires.
     void ShowEarn(int32_t gain);
+    // Drops a label from earnProxyList (a retiring label does so itself).
     void HideEarn(FxEarnProxy* proxy);
     void FreshBoxNum();
     // At the route's end the weapon piles in use turn into coin piles.

@@ -13,9 +13,11 @@
 #include "engine/ui/Text3D.h"
 #include "framework/InstantiateMgr.h"
 #include "framework/LocalSave.h"
+#include "framework/Persist.h"
 #include "framework/Util.h"
 #include "scene/FactoryViewMgr.h"
 #include "scene/MeltingInfo.h"
+#include "scene/SavedLevel.h"
 
 MeltInfo::MeltInfo(engine::GameObject* go, MeltingInfo* owner) : itemGO(go), meltingInfo(owner) {
     cost = 1;
@@ -27,19 +29,11 @@ MeltInfo::MeltInfo(engine::GameObject* go, MeltingInfo* owner) : itemGO(go), mel
     imgProgress = Util::GetChildControl<engine::Image>(t, "UI/imgBG/imgProgress");
     upgradeArrow = t->Find("upgrade");
     produce_ = [this] { ProduceIngot(); };
-    SetNum(LocalSave::GetInt(MELTINGNUM, 0));
-    if (m_num < 0) {
-        engine::Log::Warning("The saved " + std::string(MELTINGNUM) + " is " + std::to_string(m_num) +
-                             ", below 0; the furnace starts empty");
-        SetNum(0);
-    }
+    SetNum(SavedCount(MELTINGNUM, LocalSave::GetInt(MELTINGNUM, 0), "the furnace starts empty"));
     FreshNum();
 }
 
-void MeltInfo::SetNum(int32_t value) {
-    m_num = value;
-    LocalSave::SetInt(MELTINGNUM, value);
-}
+void MeltInfo::SetNum(int32_t value) { Persist(MELTINGNUM, m_num, value); }
 
 void MeltInfo::Update() {
     if (!itemGO->activeInHierarchy()) return;

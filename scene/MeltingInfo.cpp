@@ -9,9 +9,11 @@
 #include "engine/Time.h"
 #include "engine/anim/ParticleEffect.h"
 #include "framework/LocalSave.h"
+#include "framework/Persist.h"
 #include "model/CurrencyMgr.h"
 #include "model/FactoryMgr.h"
 #include "scene/SavedLevel.h"
+#include "scene/UpgradeArrow.h"
 
 MeltingInfo::MeltingInfo(engine::GameObject* go, FactoryView* view)
     : itemGO(go), trans(go->transform()), factoryView(view) {
@@ -35,10 +37,7 @@ MeltingInfo::MeltingInfo(engine::GameObject* go, FactoryView* view)
     OnCoinChange();
 }
 
-void MeltingInfo::SetLevel(int32_t value) {
-    m_Level = value;
-    LocalSave::SetInt(MELTINGLEVEL, value);
-}
+void MeltingInfo::SetLevel(int32_t value) { Persist(MELTINGLEVEL, m_Level, value); }
 
 void MeltingInfo::Update(float /*speedFactor*/) {
     if (meltInfo) meltInfo->Update();
@@ -87,13 +86,7 @@ void MeltingInfo::Upgrade() {
 }
 
 void MeltingInfo::OnCoinChange() {
-    if (!meltInfo || !meltInfo->upgradeArrow) return;
-    bool show = false;
-    if (m_Level < FactoryMgr::Instance().GetBuildMaxLevel(BuildType::Meltingfurnace)) {
-        const RefFloorLevel* row = nullptr;
-        if (const FactoryInfo* model = FactoryMgr::Instance().GetCurrentFactoryInfo())
-            if (const auto* r = model->floorLevelDic.Find(PriceRow(m_Level))) row = r->get();
-        show = row && CurrencyMgr::Instance().Coin() >= row->NeedCoin;
-    }
-    meltInfo->upgradeArrow->gameObject()->SetActive(show);
+    if (meltInfo)
+        RefreshUpgradeArrow(meltInfo->upgradeArrow, FactoryMgr::Instance().GetCurrentFactoryInfo(),
+                            BuildType::Meltingfurnace, m_Level);
 }

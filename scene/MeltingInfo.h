@@ -42,9 +42,8 @@ public:
     float GetMeltTime() const;
     float GetMeltEff() const { return GetMeltTime(); }
     void Upgrade();
+    // The slot's upgrade arrow for the current coins (RefreshUpgradeArrow).
     void OnCoinChange();
-    // Level-table row whose NeedCoin prices the next furnace level: ⌊level × 1.2⌋ in single precision.
-    static int32_t PriceRow(int32_t level) { return static_cast<int32_t>(static_cast<float>(level) * 1.2f); }
 
     engine::GameObject* itemGO = nullptr;
     engine::Transform* trans = nullptr;

@@ -13,11 +13,13 @@
 #include "engine/ui/Text3D.h"
 #include "framework/LocalSave.h"
 #include "framework/MsgTipWindow.h"
+#include "framework/Persist.h"
 #include "framework/ToolMgr.h"
 #include "framework/Util.h"
 #include "model/CurrencyMgr.h"
 #include "model/FactoryMgr.h"
 #include "scene/SavedLevel.h"
+#include "scene/UpgradeArrow.h"
 
 namespace {
 std::string LevelKey(int32_t index) { return std::string(MineInfo::MINELEVEL) + std::to_string(index); }
@@ -55,10 +57,7 @@ MineInfo::MineInfo(engine::GameObject* go, FactoryView* view, int32_t idx)
     OnCoinChange();
 }
 
-void MineInfo::SetLevel(int32_t value) {
-    m_Level = value;
-    LocalSave::SetInt(LevelKey(index), value);
-}
+void MineInfo::SetLevel(int32_t value) { Persist(LevelKey(index), m_Level, value); }
 
 void MineInfo::InitMsg() {
     if (btnUnlock) btnUnlock->AddListener(this, &MineInfo::OnUnlockClick);
@@ -111,24 +110,8 @@ void MineInfo::Upgrade() {
     StartWork();
 }
 
-int32_t MineInfo::UpgradeCost(int32_t level, int32_t needCoin, int32_t idx) {
-    // Wraps like the 32-bit arithmetic the price has always been computed with.
-    int32_t unit = static_cast<int32_t>(static_cast<int64_t>(needCoin) * Pow10(idx)) / 5;
-    return static_cast<int32_t>(static_cast<int64_t>(level) * unit);
-}
-
-int32_t MineInfo::GetUpgradeCost() const {
-    const FactoryInfo* model = FactoryMgr::Instance().GetCurrentFactoryInfo();
-    if (!model) return 0;
-    const auto* row = model->floorLevelDic.Find(1);
-    return UpgradeCost(m_Level, row && *row ? (*row)->NeedCoin : 0, index);
-}
-
 void MineInfo::OnCoinChange() {
-    if (!upgradeArrow) return;
-    const int32_t maxLevel = FactoryMgr::Instance().GetBuildMaxLevel(BuildType::Mine);
-    bool show = m_Level > 0 && m_Level < maxLevel && CurrencyMgr::Instance().Coin() >= GetUpgradeCost();
-    upgradeArrow->gameObject()->SetActive(show);
+    RefreshUpgradeArrow(upgradeArrow, FactoryMgr::Instance().GetCurrentFactoryInfo(), BuildType::Mine, m_Level, index);
 }
 
 void MineInfo::OnUnlockClick() {

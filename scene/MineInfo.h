@@ -43,18 +43,13 @@ public:
     // Starts an unlocked shaft that is not yet at work.
     void StartWork();
     void Upgrade();
-    // Shows the arrow exactly when the next level is affordable and allowed.
+    // The upgrade arrow for the current coins (RefreshUpgradeArrow); a shaft not yet bought has none.
     void OnCoinChange();
     void OnUnlockClick();
     int32_t GetMineNum() const;
     float GetMineTime() const;
     float GetMinerEff() const { return GetMineTime(); }
 
-    // Coins for the next level of shaft `index` at `level`: level × ⌊needCoin × 10^index / 5⌋, in
-    // 32-bit integers like the panel that charges it.
-    static int32_t UpgradeCost(int32_t level, int32_t needCoin, int32_t index);
-    // The price of the next level of this shaft (NeedCoin of level-table row 1).
-    int32_t GetUpgradeCost() const;
     // Where shaft i's miner stands beside a minecar.
     static constexpr std::array<engine::Vec3, 3> offset{engine::Vec3{-0.6f, 0, 0.7f}, engine::Vec3{0, 0, 0.7f},
                                                         engine::Vec3{0.6f, 0, 0.7f}};

@@ -11,6 +11,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/TriggerProxy.h"
 #include "engine/spline/SplineFollower.h"
+#include "engine/spline/SplinePath.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text3D.h"
 #include "framework/InstantiateMgr.h"
@@ -60,7 +61,12 @@ void Minecar::SetData(int32_t capacity) {
         if (mineAnim) mineAnim->Play("MinecarShow");
         if (spFollow) {
             spFollow->SetEnabled(false);
-            spFollow->SetDistance(tracmcarInfo->GetMinecarSpawnPos());
+            // At start-up each cart waits at the end of its own line, one cart length behind the one
+            // before, as after every circuit; carts placed on cart 0 would tip at the furnace together.
+            // A cart that joins later is placed where cart 0 stands and moves with it.
+            const engine::SplinePath* line = spFollow->spline();
+            spFollow->SetDistance(tracmcarInfo->settingUp() && line ? line->CalculateLength()
+                                                                   : tracmcarInfo->GetMinecarSpawnPos());
             spFollow->SetStartPercent(spFollow->percent());
             spFollow->SetEnabled(true);
         }

@@ -31,7 +31,8 @@ public:
     Minecar(const Minecar&) = delete;
     Minecar& operator=(const Minecar&) = delete;
 
-    // Sets the capacity; a cart still hidden joins the line where cart 0 stands.
+    // Sets the capacity; a cart still hidden joins the line where cart 0 stands (at start-up: at the
+    // loading point of its own line).
     void SetData(int32_t capacity);
     // Stores the state; Wait, Stop and Fall halt the cart, Move rolls it.
     void ChangeMinecarState(MinecarState state);

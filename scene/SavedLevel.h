@@ -18,3 +18,12 @@ inline int32_t SavedLevel(std::string_view key, int32_t saved, int32_t lowest, i
                                         highest, used));
     return used;
 }
+
+// A count read back from the save (ingots, ore, coins on board), never below 0. A negative one (a
+// save edited by hand or damaged) is reported with its key and read as 0, so that it does not
+// swallow what arrives next; `whatFollows` ends the message ("the furnace starts empty").
+inline int32_t SavedCount(std::string_view key, int32_t saved, std::string_view whatFollows) {
+    if (saved >= 0) return saved;
+    engine::Log::Warning(engine::Format("The saved {0} is {1}, below 0; {2}", key, saved, whatFollows));
+    return 0;
+}

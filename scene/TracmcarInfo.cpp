@@ -6,9 +6,11 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "framework/LocalSave.h"
+#include "framework/Persist.h"
 #include "model/CurrencyMgr.h"
 #include "model/FactoryMgr.h"
 #include "scene/SavedLevel.h"
+#include "scene/UpgradeArrow.h"
 
 TracmcarInfo::TracmcarInfo(engine::GameObject* go, FactoryView* view)
     : itemGO(go), trans(go->transform()), factoryView(view) {
@@ -20,14 +22,13 @@ TracmcarInfo::TracmcarInfo(engine::GameObject* go, FactoryView* view)
     if (minecarDic.size() < kCarts)
         engine::Log::Error("TracmcarInfo " + trans->Path() + ": the line needs " + std::to_string(kCarts) +
                            " cart slots, found " + std::to_string(minecarDic.size()));
+    settingUp_ = true;
     UpdateMine();
+    settingUp_ = false;
     OnCoinChange();
 }
 
-void TracmcarInfo::SetLevel(int32_t value) {
-    m_Level = value;
-    LocalSave::SetInt(MINECAR, value);
-}
+void TracmcarInfo::SetLevel(int32_t value) { Persist(MINECAR, m_Level, value); }
 
 Minecar* TracmcarInfo::Cart(int32_t i) const {
     const auto* cart = minecarDic.Find(i);
@@ -61,15 +62,7 @@ void TracmcarInfo::Upgrade() {
 }
 
 void TracmcarInfo::OnCoinChange() {
-    if (!upgradeArrow) return;
-    bool show = false;
-    if (m_Level < FactoryMgr::Instance().GetBuildMaxLevel(BuildType::Minecar)) {
-        const RefFloorLevel* row = nullptr;
-        if (const FactoryInfo* model = FactoryMgr::Instance().GetCurrentFactoryInfo())
-            if (const auto* r = model->floorLevelDic.Find(m_Level)) row = r->get();
-        show = row && CurrencyMgr::Instance().Coin() >= row->NeedCoin;
-    }
-    upgradeArrow->gameObject()->SetActive(show);
+    RefreshUpgradeArrow(upgradeArrow, FactoryMgr::Instance().GetCurrentFactoryInfo(), BuildType::Minecar, m_Level);
 }
 
 Minecar* TracmcarInfo::GetMinecarTarget() const {

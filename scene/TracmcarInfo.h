@@ -34,6 +34,7 @@ public:
     void UpdateMine();
     void Update();
     void Upgrade();
+    // The upgrade arrow for the current coins (RefreshUpgradeArrow).
     void OnCoinChange();
     // The first cart in the line that waits for ore, or nullptr.
     Minecar* GetMinecarTarget() const;
@@ -42,6 +43,9 @@ public:
     void StopMinecar();
     void StartMove();
     float GetMinecarSpawnPos() const;
+    // True while the constructor builds the line: the carts that join then start at the loading point
+    // of their own line, not where cart 0 stands.
+    bool settingUp() const { return settingUp_; }
     MinecarState GetMinecarState() const;
     int32_t GetMinecarTakeNum() const { return m_Level * 10; }
     int32_t GetMinercarNum() const { return m_Level == 20 ? 4 : m_Level / 5 + 1; }
@@ -57,4 +61,5 @@ private:
     Minecar* Cart(int32_t i) const;
 
     int32_t m_Level = 1;
+    bool settingUp_ = false;
 };

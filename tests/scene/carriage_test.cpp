@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/Log.h"
+#include "engine/Resources.h"
 #include "engine/Time.h"
 #include "engine/anim/Animator.h"
+#include "engine/physics/Collider.h"
 #include "engine/spline/SplineFollower.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text3D.h"
@@ -81,6 +84,15 @@ TEST_F(CarriageTest, SetUpPlacesTheHorsesAndStartsTheRouteFromItsStart) {
     const engine::Vec3 offset = h.UI->position() - h.box->position();
     EXPECT_NEAR(offset.x, h.uiOffset.x, 1e-4);
     EXPECT_NEAR(offset.z, h.uiOffset.z, 1e-4);
+}
+
+TEST_F(CarriageTest, ACarriageThatCannotBeSetUpSaysWhichObjectIsMissing) {
+    ChainScene::Start({}, false);
+    engine::Resources::AddTemplate("Prefab/Horse/Horse", "not a node");  // the horses cannot be made
+    Send::SendMsg(SendType::OnGameStart);
+    EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Error, "HorseMgr: the pool has no \"Horse\"/\"Horse\" object"));
+    EXPECT_EQ(Horse().spFollow, nullptr);
+    test::StepSeconds(1.0f);  // the rest of the game runs on without it
 }
 
 TEST_F(CarriageTest, CoinsLeftOnBoardArePaidOnceAtTheNextStart) {
@@ -270,12 +282,48 @@ TEST_F(CarriageTest, TheDepotEmptiesTheBoxesFromTheTopDownAndPaysOnce) {
     }
 }
 
+TEST_F(CarriageTest, ASecondDepotEntryDuringADeliveryStartsNoOther) {
+    ChainScene::Start({{"Coin", std::string("0")}});
+    HorseMgr& h = Horse();
+    h.maxNum = 15;
+    h.boxNum = 1;
+    h.cur_Num = 12;
+    h.SetCurCoin(300);
+    h.FreshCoinBox();
+    engine::Collider* depot = h.carriage->gameObject()->GetComponent<engine::Collider>();
+    ASSERT_NE(depot, nullptr);
+    test::StepFrames(1);  // the trigger fires inside a frame, with its frame time
+    h.OnTrigger(*depot);
+    const engine::RoutineHandle delivery = h.coSpwanCoin;
+    ASSERT_NE(delivery, 0u);
+
+    // One coin per pause of eight frames, each piece of cargo counted off once, one payout, though
+    // the carriage touches the depot's trigger again two frames in.
+    std::vector<int> throwFrames{0};  // the first coin leaves as the delivery starts
+    int last = h.cur_Num;
+    for (int frame = 1; frame <= 300 && h.coSpwanCoin != 0; ++frame) {
+        test::StepFrames(1);
+        if (frame == 2) {
+            h.OnTrigger(*depot);
+            EXPECT_EQ(h.coSpwanCoin, delivery);
+        }
+        if (h.cur_Num < last) throwFrames.push_back(frame);
+        last = h.cur_Num;
+    }
+    test::StepFrames(30);
+    EXPECT_EQ(throwFrames.size(), 12u);
+    for (std::size_t i = 1; i < throwFrames.size(); ++i)
+        EXPECT_GE(throwFrames[i] - throwFrames[i - 1], 7) << "coin " << i;
+    EXPECT_EQ(CurrencyMgr::Instance().Coin(), 300);
+    EXPECT_EQ(h.earnProxyList.size(), 1u) << "one earn label";
+}
+
 }  // namespace
 
 namespace {
 
-TEST_F(CarriageTest, AnUpgradeRaisesCapacityAndBoxesAtOnceAndTheArrowFollowsTheCoins) {
-    FactoryView* view = ChainScene::Start({{"Carriage", 6}});
+TEST_F(CarriageTest, AnUpgradeRaisesCapacityAndBoxesAtOnce) {
+    ChainScene::Start({{"Carriage", 6}});
     HorseMgr& h = Horse();
     ASSERT_EQ(h.boxNum, 1);
     h.OnUpgrade();
@@ -284,15 +332,6 @@ TEST_F(CarriageTest, AnUpgradeRaisesCapacityAndBoxesAtOnceAndTheArrowFollowsTheC
     EXPECT_EQ(h.boxNum, 2);
     EXPECT_EQ(h.maxNum, h.GetHorseCarryNum());
     EXPECT_EQ(h.maxNum, 33);
-
-    const int price = (*view->factoryInfo->floorLevelDic.Find(7))->NeedCoin;
-    CurrencyMgr::Instance().SetCoin(price - 1);
-    EXPECT_FALSE(h.upgrade->gameObject()->activeSelf());
-    CurrencyMgr::Instance().SetCoin(price);
-    EXPECT_TRUE(h.upgrade->gameObject()->activeSelf());
-    h.SetLevel(20);
-    CurrencyMgr::Instance().SetCoin(1e12);
-    EXPECT_FALSE(h.upgrade->gameObject()->activeSelf());
 }
 
 }  // namespace

@@ -142,8 +142,9 @@ TEST_F(ChainScenarioTest, OutOfRangeSavedValuesAreReportedAndBroughtIntoRange) {
         const char* key;
         int32_t saved, used;
     };
-    const Case cases[] = {{"Minecar", 0, 1},      {"Minecar", 99, 20}, {"MeltingLevel", -3, 1}, {"Carriage", 0, 1},
-                          {"Mine_1", -2, 0},      {"Mine_0", 50, 20},  {"MeltingNum", -5, 0},   {"HorseTakeCoin", -40, 0}};
+    const Case cases[] = {{"Minecar", 0, 1},       {"Minecar", 99, 20},       {"MeltingLevel", -3, 1},
+                          {"Carriage", 0, 1},      {"Mine_1", -2, 0},         {"Mine_0", 50, 20},
+                          {"MeltingNum", -5, 0},   {"HorseTakeCoin", -40, 0}, {"Floor(Clone)_Sword_GetNum", -5, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.saved));
         FactoryView* view = test::ChainScene::Start({{c.key, c.saved}, {"Floor_Sword", 1}, {"Coin", std::string("5")}});

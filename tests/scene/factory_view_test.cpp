@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "data/RefFloorInfo.h"
 #include "engine/analytics/Analytics.h"
@@ -154,17 +155,10 @@ TEST_F(FactoryViewTest, AllFloorsBoughtShowsNoSign) {
     EXPECT_EQ(FactoryScene::Restart()->ShownUnlockSign(), -1);
 }
 
-TEST_F(FactoryViewTest, UpgradesRefreshTheFloorAndCoinsTheArrow) {
+TEST_F(FactoryViewTest, UpgradesRefreshTheFloor) {
     FactoryScene::Reset({{"Floor_Sword", 4}});
     FactoryView* view = FactoryScene::Start();
     FloorView* sword = view->GetFloorViewWithFloorID(0);
-    engine::GameObject* arrow = sword->upgradeArrow->gameObject();
-    const int32_t price = sword->floorInfo()->GetNeedCoin();
-    CurrencyMgr::Instance().SetCoin(price - 1);
-    EXPECT_FALSE(arrow->activeSelf());
-    CurrencyMgr::Instance().SetCoin(price);
-    EXPECT_TRUE(arrow->activeSelf());
-
     EXPECT_EQ(sword->weapon->gameObject()->name(), "Sword-LV0");
     Send::SendMsg(SendType::OnFloorUpgrade, MsgArgs{int32_t{0}});
     EXPECT_EQ(sword->level, 5);
@@ -215,7 +209,16 @@ TEST_F(FactoryViewTest, EarnedCoinsFloatOverTheirFloor) {
     EXPECT_EQ(at.y, earn.y);
     EXPECT_EQ(at.z, earn.z);
     EXPECT_TRUE(label->gameObject()->activeSelf());
-    sword->HideEarn(label);
+
+    // Each label retires two seconds after it showed: back in its pool and out of the floor's list.
+    test::StepSeconds(1.0f);
+    Send::SendMsg(SendType::FloorEarnCoin, MsgArgs{int32_t{0}, int32_t{7}});
+    ASSERT_EQ(sword->earnProxyList.size(), 2u);
+    FxEarnProxy* second = sword->earnProxyList[1];
+    test::StepSeconds(1.1f);
+    EXPECT_FALSE(label->gameObject()->activeSelf());
+    EXPECT_EQ(sword->earnProxyList, std::vector<FxEarnProxy*>{second});
+    sword->HideEarn(second);
     EXPECT_TRUE(sword->earnProxyList.empty());
 }
 

@@ -1,5 +1,5 @@
 // The melting furnace in the shipped factory: the melt countdown over the saved stock, ingots sent
-// to the floors in turn, intake points in turn, bodies and smoke by level, and the arrow's price.
+// to the floors in turn, intake points in turn, and bodies and smoke by level.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -124,26 +124,6 @@ TEST_F(FurnaceTest, AnUpgradeAddsAnOreAndTheBodyFollowsEveryFiveLevels) {
     EXPECT_NE(slot.smokeFX, oldSmoke);
     EXPECT_FALSE(oldSmoke->IsPlaying());
     EXPECT_TRUE(slot.smokeFX->IsPlaying());
-}
-
-TEST_F(FurnaceTest, TheArrowPricesTheNextLevelWithTheLevelTimesOnePointTwoRow) {
-    struct Case {
-        int level, row;
-    };
-    for (const Case& c : {Case{1, 1}, Case{2, 2}, Case{4, 4}, Case{5, 6}, Case{10, 12}, Case{15, 18}, Case{19, 22}})
-        EXPECT_EQ(MeltingInfo::PriceRow(c.level), c.row) << c.level;
-
-    FactoryView* view = ChainScene::Start({{"MeltingLevel", 5}});
-    MeltingInfo& furnace = *view->meltingInfo;
-    const int price = (*view->factoryInfo->floorLevelDic.Find(6))->NeedCoin;
-    engine::GameObject* arrow = furnace.meltInfo->upgradeArrow->gameObject();
-    CurrencyMgr::Instance().SetCoin(price - 1);
-    EXPECT_FALSE(arrow->activeSelf());
-    CurrencyMgr::Instance().SetCoin(price);
-    EXPECT_TRUE(arrow->activeSelf());
-    furnace.SetLevel(20);
-    CurrencyMgr::Instance().SetCoin(1e12);
-    EXPECT_FALSE(arrow->activeSelf());
 }
 
 TEST_F(FurnaceTest, TheSmokeStaysForTwoSecondsAfterAnOreArrives) {

@@ -104,25 +104,6 @@ TEST_F(MineMinecarTest, TheBuySignTakesATapThroughTheMainCamera) {
     EXPECT_EQ(CurrencyMgr::Instance().Coin(), 0);
 }
 
-TEST_F(MineMinecarTest, TheShaftUpgradeCostsLevelTimesAFifthOfTheScaledPrice) {
-    EXPECT_EQ(MineInfo::UpgradeCost(3, 100, 2), 6000);
-    EXPECT_EQ(MineInfo::UpgradeCost(1, 100, 0), 20);
-    EXPECT_EQ(MineInfo::UpgradeCost(4, 57, 1), 4 * 114);  // 570 / 5 truncates
-
-    // The shipped level table prices level 1 at 100: the arrow of shaft 2 at level 3 needs 6000.
-    FactoryView* view = ChainScene::Start({{"Mine_2", 3}, {"Floor_Sword", 1}});
-    MineInfo& shaft = ChainScene::Shaft(view, 2);
-    ASSERT_EQ(shaft.GetUpgradeCost(), 6000);
-    CurrencyMgr::Instance().SetCoin(5999);
-    EXPECT_FALSE(shaft.upgradeArrow->gameObject()->activeSelf());
-    CurrencyMgr::Instance().SetCoin(6000);
-    EXPECT_TRUE(shaft.upgradeArrow->gameObject()->activeSelf());
-    // The highest level shows no arrow, whatever the coins.
-    shaft.SetLevel(20);
-    CurrencyMgr::Instance().SetCoin(1e9);
-    EXPECT_FALSE(shaft.upgradeArrow->gameObject()->activeSelf());
-}
-
 TEST_F(MineMinecarTest, TheLoadDisplayHidesThePiecesTheMinerNoLongerCarries) {
     FactoryView* view = ChainScene::Start({{"Floor_Sword", 1}});
     Tunnel& miner = ChainScene::Miner(view, 0);
@@ -367,8 +348,8 @@ TEST_F(MineMinecarTest, CartsStopAtTheFurnaceUnloadOneByOneAndComeBackToTheLoadi
         Minecar& first = ChainScene::Cart(view, 0);
         ASSERT_EQ(first.minecarState, MinecarState::Move);
         ASSERT_TRUE(test::StepUntil([&] { return first.minecarState == MinecarState::Fall; }, 5 * 60));
-        // The other carts roll with it and stand while it unloads, or unload beside it.
-        for (int i = 1; i < carts; ++i) EXPECT_NE(ChainScene::Cart(view, i).minecarState, MinecarState::Move);
+        // The other carts roll with it and stand behind it while it unloads.
+        for (int i = 1; i < carts; ++i) EXPECT_EQ(ChainScene::Cart(view, i).minecarState, MinecarState::Stop);
 
         // Each throw comes on the first frame after the interval.
         std::vector<double> throws;
@@ -432,19 +413,6 @@ TEST_F(MineMinecarTest, EfficiencyUpgradesReachTheShaftTheLineOrTheFurnace) {
     EXPECT_EQ(view->meltingInfo->level(), 2);
 }
 
-TEST_F(MineMinecarTest, TheLinesArrowShowsFromTheLevelRowsPriceUpToTheHighestLevel) {
-    FactoryView* view = ChainScene::Start({{"Minecar", 3}});
-    const int price = (*view->factoryInfo->floorLevelDic.Find(3))->NeedCoin;
-    engine::GameObject* arrow = view->tracmcarInfo->upgradeArrow->gameObject();
-    CurrencyMgr::Instance().SetCoin(price - 1);
-    EXPECT_FALSE(arrow->activeSelf());
-    CurrencyMgr::Instance().SetCoin(price);
-    EXPECT_TRUE(arrow->activeSelf());
-    view->tracmcarInfo->SetLevel(20);
-    CurrencyMgr::Instance().SetCoin(1e12);
-    EXPECT_FALSE(arrow->activeSelf());
-}
-
 }  // namespace
 
 namespace {
@@ -454,7 +422,7 @@ TEST_F(MineMinecarTest, ATrainOfCartsUnloadsInTurnAtTheFurnace) {
     ChainScene::StopMiner(view, 0);
     Minecar& first = ChainScene::Cart(view, 0);
     Minecar& second = ChainScene::Cart(view, 1);
-    // One circuit brings the cart that joined at cart 0's place to its own loading point behind it.
+    // A circuit brings each cart back to its own loading point, one behind the other.
     ChainScene::FillCart(first);
     ChainScene::FillCart(second);
     ASSERT_TRUE(test::StepUntil(
@@ -473,6 +441,32 @@ TEST_F(MineMinecarTest, ATrainOfCartsUnloadsInTurnAtTheFurnace) {
     ASSERT_TRUE(test::StepUntil(
         [&] { return first.minecarState == MinecarState::Wait && second.minecarState == MinecarState::Wait; },
         20 * 60));
+}
+
+TEST_F(MineMinecarTest, CartsAtStartUpWaitOneBehindTheOtherAndUnloadInTurnOnTheFirstCircuit) {
+    FactoryView* view = ChainScene::Start({{"Floor_Sword", 1}, {"Minecar", 20}});
+    ChainScene::StopMiner(view, 0);
+    for (int i = 0; i < 4; ++i) {
+        Minecar& cart = ChainScene::Cart(view, i);
+        EXPECT_EQ(cart.spFollow->percent(), 1.0) << "cart " << i << " waits at its own line's loading point";
+        if (i > 0) {
+            EXPECT_GT(cart.car->position().x, ChainScene::Cart(view, i - 1).car->position().x + 1.0f);
+        }
+        ChainScene::FillCart(cart);
+    }
+    // Each cart tips its load in a frame of its own, front to back.
+    std::vector<int> fallFrame(4, -1);
+    for (int frame = 0; frame < 60 * 60 && fallFrame[3] < 0; ++frame) {
+        test::StepFrames(1);
+        int falling = 0;
+        for (int i = 0; i < 4; ++i) {
+            if (ChainScene::Cart(view, i).minecarState != MinecarState::Fall) continue;
+            ++falling;
+            if (fallFrame[i] < 0) fallFrame[i] = frame;
+        }
+        ASSERT_LE(falling, 1) << "frame " << frame;
+    }
+    for (int i = 1; i < 4; ++i) EXPECT_GT(fallFrame[i], fallFrame[i - 1]) << "cart " << i;
 }
 
 TEST_F(MineMinecarTest, ACartJoiningWhileCartZeroUnloadsStandsByItAndRollsWhenItIsEmpty) {

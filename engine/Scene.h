@@ -9,11 +9,14 @@
 
 namespace engine {
 
-// Owns every scene object, keeps the roots in order and steps the behaviours.
+// Owns every scene object, keeps the roots in order and steps the behaviours. How objects end is
+// a rule written in GameObject.h.
 class Scene {
 public:
     static Scene& Current();
-    static void ResetCurrent();  // tears the scene down without callbacks (tests)
+    // Tears the current scene down: every object is freed and what it owns ends, without OnDestroy
+    // (tests; ResetWorld).
+    static void ResetCurrent();
 
     Scene() = default;
     ~Scene();
@@ -21,7 +24,7 @@ public:
     GameObject* CreateObject(std::string name, Transform* parent = nullptr);
     // Marks the object and its subtree destroyed now; they are freed at the end of the frame.
     void Destroy(GameObject* object);
-    // Frees what was destroyed this frame (engine frame step 7).
+    // Frame step 7: calls OnDestroy, ends what destroyed objects own and frees them.
     void FlushDestroyed();
 
     const std::vector<Transform*>& roots() const { return roots_; }
@@ -59,7 +62,6 @@ private:
     std::vector<Component*> pendingAwake_;
     int batchDepth_ = 0;
     bool anyDestroyed_ = false;
-    bool tearingDown_ = false;
     uint64_t nextId_ = 1;
     friend class GameObject;
 };

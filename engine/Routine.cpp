@@ -103,6 +103,7 @@ struct RunnerState {
     int resuming = 0;  // routines on the stack: their frames must not be released under them
 };
 // Never destroyed by the runtime: whatever is torn down late at exit may still stop its routines.
+// EndWorld releases the frames of those still waiting.
 RunnerState& R() {
     static auto* r = new RunnerState;
     return *r;

@@ -10,7 +10,7 @@ namespace engine {
 
 namespace {
 // Never destroyed by the runtime: at exit its objects' destructors would run in no defined order
-// with the state they use.
+// with the state they use. EndWorld tears the scene down while all of that still exists.
 std::unique_ptr<Scene>& CurrentSlot() {
     static auto* scene = new std::unique_ptr<Scene>;
     return *scene;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,12 @@ Routine Count(int* n) {
         co_await NextFrame{};
         ++*n;
     }
+}
+
+// Its frame holds `kept` while it waits.
+Routine Keep(std::shared_ptr<int> kept) {
+    co_await WaitForSeconds{100};
+    ++*kept;
 }
 
 class LifetimeTest : public ::testing::Test {
@@ -158,3 +165,15 @@ TEST_F(LifetimeTest, ObjectsCreatedFromOnDestroySurviveAndChildrenOfTheDyingGoWi
     for (Counter* c : made) EXPECT_EQ(c->updates, 1);
 }
 
+// What a program leaves waiting when it ends: frames and callbacks are released, not kept.
+TEST_F(LifetimeTest, EndWorldReleasesWaitingRoutinesAndTweens) {
+    auto held = std::make_shared<int>(0);
+    Routines::Start(Keep(held));
+    Tween::To([held](float) {}, 0, 1, 100);
+    Scene::Current().CreateObject("left")->AddComponent<Ticker>();
+    test::StepFrames(2);
+    EXPECT_EQ(held.use_count(), 3);
+    EndWorld();
+    EXPECT_EQ(held.use_count(), 1);
+    EXPECT_EQ(Scene::Current().objectCount(), 0u);
+}

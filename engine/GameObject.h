@@ -22,12 +22,11 @@ class Scene;
 // - At the end of the frame each component of every destroyed object gets OnDestroy exactly
 //   once. Objects destroyed by those calls, and children given to a destroyed object after it was
 //   marked, are flushed in the same frame; objects those calls create outside it survive.
-// - Then, before the object is freed, everything it owns ends without end callbacks: tweens whose
-//   target is the object, its transform or one of its components (Tween::LocalMove and
-//   Tween::Scale target the transform they move), and routines started with the object or one of
-//   its components as owner (see Owner).
-// - Tearing a whole scene down (Scene::ResetCurrent, ResetWorld, process exit) ends what its
-//   objects own in the same way, but calls no OnDestroy.
+// - Then, before the object is freed, what belongs to it ends, without end callbacks: the tweens
+//   whose target and the routines whose owner is the object, its transform or one of its
+//   components (see Owner; Tween::LocalMove and Tween::Scale target the transform they move).
+// - Tearing a whole scene down (Scene::ResetCurrent, EndWorld, ResetWorld) ends what belongs to
+//   its objects in the same way, but calls no OnDestroy.
 class GameObject {
 public:
     GameObject(Scene& scene, std::string name);

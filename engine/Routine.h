@@ -98,8 +98,8 @@ private:
 
 // The routine runner (frame step 5). Routines are resumed in the order they were started. A
 // routine started with an owner stops when the owner's object is destroyed (see GameObject); one
-// without runs until it ends or is stopped. Stopping never resumes the routine again: its frame
-// is released at the latest by the next step.
+// without runs until it ends, is stopped or the world ends. A stopped routine is never resumed
+// again; its frame is released at the latest by the next step.
 class Routines {
 public:
     // Runs the routine at once up to its first wait; returns its handle (0 when it already ended).
@@ -107,22 +107,27 @@ public:
     static RoutineHandle Start(Routine routine, Owner owner = {}, std::string name = {});
     // Stops one routine; false when it is not running.
     static bool Stop(RoutineHandle handle);
-    // Stops the routines started with this owner and name; returns how many.
+    // Stops the routines started with this very owner (the same object, transform or component)
+    // and name; returns how many.
     static int StopByName(Owner owner, std::string_view name);
-    // Stops every routine started with this owner.
+    // Stops every routine started with this very owner.
     static void StopAll(Owner owner);
     // Started, not yet ended and not stopped.
     static bool IsRunning(RoutineHandle handle);
     // Routines running.
     static std::size_t Count();
-    static void Step();
-    static void Clear();
 
 private:
+    friend class Engine;
     friend class Scene;
+    friend void EndWorld();
+    // Frame step 5: resumes every routine whose wait is over.
+    static void Step();
     // Stops the routines whose owner's object `ends` says is going, and releases them when no
     // routine is running.
     static void EndOwned(const std::function<bool(const GameObject&)>& ends);
+    // Releases every routine without resuming it.
+    static void Clear();
 };
 
 }  // namespace engine

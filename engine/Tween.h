@@ -34,19 +34,24 @@ public:
     // Stops a tween; with `complete` it jumps to the end and runs the end callback, otherwise not.
     // False when it is not running.
     static bool Kill(TweenId id, bool complete = false);
-    // Kill for every tween started with this target; returns how many.
+    // Kill for every tween started with this very target (the same object, transform or
+    // component); returns how many.
     static int KillTarget(Owner target, bool complete = false);
     // Started, not yet ended and not killed.
     static bool IsActive(TweenId id);
     // Tweens running.
     static std::size_t Count();
-    static void Step();
-    static void Clear();
 
 private:
+    friend class Engine;
     friend class Scene;
+    friend void EndWorld();
+    // Frame step 6: advances every tween and runs the end callbacks of those that finish.
+    static void Step();
     // Kills, without callbacks, the tweens whose target's object `ends` says is going.
     static void EndOwned(const std::function<bool(const GameObject&)>& ends);
+    // Drops every tween without callbacks.
+    static void Clear();
 };
 
 }  // namespace engine

@@ -16,8 +16,8 @@
 
 namespace engine {
 namespace {
-// Never freed by the runtime, like the other state EndWorld touches, so it can run at any point
-// of the process's exit.
+// Never destroyed by the runtime: a singleton first made while the process exits still registers
+// its hook safely.
 std::vector<std::function<void()>>& Hooks() {
     static auto* hooks = new std::vector<std::function<void()>>;
     return *hooks;

@@ -6,6 +6,7 @@
 #include "engine/Random.h"
 #include "engine/Resources.h"
 #include "engine/Scene.h"
+#include "engine/World.h"
 #include "engine/analytics/Analytics.h"
 #include "engine/store/PreferenceStore.h"
 #include "game/GameComponents.h"
@@ -45,4 +46,7 @@ bool Game::Boot(const Options& options, std::unique_ptr<engine::PreferenceStore>
 
 void Game::Step(float dt) { engine::Engine::Step(dt); }
 
-void Game::Shutdown() { engine::PreferenceStore::Current().Commit(); }
+void Game::Shutdown() {
+    engine::PreferenceStore::Current().Commit();
+    engine::EndWorld();
+}

@@ -17,6 +17,6 @@ public:
     // folder of `options` is not touched and analytics stay in memory.
     static bool Boot(const Options& options, std::unique_ptr<engine::PreferenceStore> store, std::string& error);
     static void Step(float dt);
-    // Commits the preference store; call before leaving the process.
+    // Commits the preference store and ends the world (engine::EndWorld); call before leaving main.
     static void Shutdown();
 };

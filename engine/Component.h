@@ -1,10 +1,33 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace engine {
 
+class Component;
 class GameObject;
 class Transform;
+
+// What a routine or a tween belongs to: a scene object, named by the object itself, its transform
+// or one of its components. When that object is destroyed, what it owns ends with it (see
+// GameObject). The empty owner belongs to no object.
+class Owner {
+public:
+    Owner() = default;
+    Owner(std::nullptr_t) {}
+    Owner(const GameObject* object);
+    Owner(const Transform* transform);
+    Owner(const Component* component);
+
+    // The pointer it was made from: stopping by owner compares this.
+    const void* key() const { return key_; }
+    // The object whose destruction ends it, or nullptr.
+    const GameObject* object() const { return object_; }
+
+private:
+    const void* key_ = nullptr;
+    const GameObject* object_ = nullptr;
+};
 
 // Something attached to a scene object. Owned by its object.
 class Component {
@@ -19,7 +42,8 @@ public:
 
     // Called once when the component joins its object (after the whole tree, for templates).
     virtual void Awake() {}
-    // Called when the object is destroyed (end of frame), before the component is freed.
+    // Called once when the object is destroyed (end of frame), before the component is freed; it
+    // may destroy or create objects (see GameObject).
     virtual void OnDestroy() {}
     // Called when the object's activeInHierarchy changes.
     virtual void OnActiveChanged(bool /*activeInHierarchy*/) {}

@@ -8,6 +8,12 @@ namespace engine {
 
 Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
 
+Owner::Owner(const GameObject* object) : key_(object), object_(object) {}
+Owner::Owner(const Transform* transform)
+    : key_(transform), object_(transform ? transform->gameObject() : nullptr) {}
+Owner::Owner(const Component* component)
+    : key_(component), object_(component ? component->gameObject() : nullptr) {}
+
 void Behaviour::SetEnabled(bool value) {
     if (enabled_ == value) return;
     bool wasLive = isActiveAndEnabled();

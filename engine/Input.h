@@ -7,6 +7,8 @@
 
 namespace engine {
 
+class Engine;
+
 enum class KeyCode {
     None, A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
     Escape, Space, Return, Up, Down, Left, Right,
@@ -52,7 +54,12 @@ public:
     static Vec2 screenSize();
     static void SetScreenSize(Vec2 size);
 
-    static void BeginFrame();  // engine frame step 2
+private:
+    friend class Engine;
+    friend void ResetWorld();
+    // Frame step 2: the queued events become this frame's state.
+    static void BeginFrame();
+    // Forgets every event and all state; the screen size stays.
     static void Reset();
 };
 

@@ -9,7 +9,7 @@
 
 namespace engine {
 
-// An object template: a JSON tree of nodes (see Template.h), loaded once and shared.
+// An object template: a JSON tree of nodes (see Instantiate.h), loaded once and shared.
 struct Template {
     std::string path;  // resource path without extension, "Prefab/Floor/Floor"
     std::string name;  // last path segment, "Floor"

@@ -92,7 +92,7 @@ namespace {
 struct Entry {
     RoutineHandle id;
     Routine::Handle top;
-    const void* owner;
+    Owner owner;
     std::string name;
     bool stopped = false;
 };
@@ -100,11 +100,13 @@ struct Entry {
 struct RunnerState {
     std::vector<Entry> entries;
     RoutineHandle nextId = 1;
-    bool stepping = false;
+    int resuming = 0;  // routines on the stack: their frames must not be released under them
 };
+// Never destroyed by the runtime: whatever is torn down late at exit may still stop its routines.
+// EndWorld releases the frames of those still waiting.
 RunnerState& R() {
-    static RunnerState r;
-    return r;
+    static auto* r = new RunnerState;
+    return *r;
 }
 
 void DestroyChain(Routine::Handle h) {
@@ -138,6 +140,10 @@ void Report(const std::exception_ptr& e) {
 // Resumes the innermost routine of a chain and unwinds finished children into their parents.
 // Returns true when the whole chain has ended.
 bool Advance(Routine::Handle top, bool force) {
+    struct Resuming {
+        Resuming() { ++R().resuming; }
+        ~Resuming() { --R().resuming; }
+    } resuming;
     Routine::Handle h = top;
     while (h.promise().wait == Routine::Wait::Child) h = h.promise().child;
     if (!force && !WaitOver(h.promise())) return false;
@@ -159,9 +165,25 @@ bool Advance(Routine::Handle top, bool force) {
     }
 }
 
+// Destroys the frames of stopped routines and drops their entries. Compacted in place: a frame
+// with running routines allocates nothing here.
+void ReleaseStopped() {
+    RunnerState& r = R();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < r.entries.size(); ++i) {
+        if (r.entries[i].stopped) {
+            DestroyChain(r.entries[i].top);
+            continue;
+        }
+        if (kept != i) r.entries[kept] = std::move(r.entries[i]);
+        ++kept;
+    }
+    r.entries.erase(r.entries.begin() + static_cast<std::ptrdiff_t>(kept), r.entries.end());
+}
+
 }  // namespace
 
-RoutineHandle Routines::Start(Routine routine, const void* owner, std::string name) {
+RoutineHandle Routines::Start(Routine routine, Owner owner, std::string name) {
     Routine::Handle h = routine.Release();
     if (!h) return 0;
     if (Advance(h, true)) {
@@ -183,19 +205,27 @@ bool Routines::Stop(RoutineHandle handle) {
     return false;
 }
 
-int Routines::StopByName(const void* owner, std::string_view name) {
+int Routines::StopByName(Owner owner, std::string_view name) {
     int n = 0;
     for (Entry& e : R().entries)
-        if (!e.stopped && e.owner == owner && e.name == name) {
+        if (!e.stopped && e.owner.key() == owner.key() && e.name == name) {
             e.stopped = true;
             ++n;
         }
     return n;
 }
 
-void Routines::StopAll(const void* owner) {
+void Routines::StopAll(Owner owner) {
     for (Entry& e : R().entries)
-        if (e.owner == owner) e.stopped = true;
+        if (e.owner.key() == owner.key()) e.stopped = true;
+}
+
+void Routines::EndOwned(const std::function<bool(const GameObject&)>& ends) {
+    RunnerState& r = R();
+    for (Entry& e : r.entries)
+        if (!e.stopped && e.owner.object() && ends(*e.owner.object())) e.stopped = true;
+    // Released now, while what their frames point at still exists.
+    if (r.resuming == 0) ReleaseStopped();
 }
 
 bool Routines::IsRunning(RoutineHandle handle) {
@@ -212,7 +242,6 @@ std::size_t Routines::Count() {
 
 void Routines::Step() {
     RunnerState& r = R();
-    r.stepping = true;
     // Routines started during this step were already run up to their first wait.
     const std::size_t count = r.entries.size();
     for (std::size_t i = 0; i < count; ++i) {
@@ -220,18 +249,7 @@ void Routines::Step() {
         Routine::Handle top = r.entries[i].top;
         if (Advance(top, false)) r.entries[i].stopped = true;
     }
-    r.stepping = false;
-    // Compacted in place: a frame with running routines allocates nothing here.
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < r.entries.size(); ++i) {
-        if (r.entries[i].stopped) {
-            DestroyChain(r.entries[i].top);
-            continue;
-        }
-        if (kept != i) r.entries[kept] = std::move(r.entries[i]);
-        ++kept;
-    }
-    r.entries.erase(r.entries.begin() + static_cast<std::ptrdiff_t>(kept), r.entries.end());
+    ReleaseStopped();
 }
 
 void Routines::Clear() {

@@ -3,8 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
+
+#include "engine/Component.h"
 
 namespace engine {
 
@@ -83,25 +87,46 @@ public:
         if (handle_) handle_.destroy();
     }
 
+    // Hands the coroutine over (to the runner or an awaiting routine); this one becomes empty.
     Handle Release() { return std::exchange(handle_, {}); }
+    // Holds a coroutine not yet handed over.
     bool valid() const { return static_cast<bool>(handle_); }
 
 private:
     Handle handle_{};
 };
 
-// The routine runner (frame step 5). Routines are resumed in the order they were started.
+// The routine runner (frame step 5). Routines are resumed in the order they were started. A
+// routine started with an owner stops when the owner's object is destroyed (see GameObject); one
+// without runs until it ends, is stopped or the world ends. A stopped routine is never resumed
+// again; its frame is released at the latest by the next step.
 class Routines {
 public:
     // Runs the routine at once up to its first wait; returns its handle (0 when it already ended).
-    // `owner` lets an object stop all of its routines; `name` allows stopping by name.
-    static RoutineHandle Start(Routine routine, const void* owner = nullptr, std::string name = {});
+    // `name` allows stopping by name.
+    static RoutineHandle Start(Routine routine, Owner owner = {}, std::string name = {});
+    // Stops one routine; false when it is not running.
     static bool Stop(RoutineHandle handle);
-    static int StopByName(const void* owner, std::string_view name);
-    static void StopAll(const void* owner);
+    // Stops the routines started with this very owner (the same object, transform or component)
+    // and name; returns how many.
+    static int StopByName(Owner owner, std::string_view name);
+    // Stops every routine started with this very owner.
+    static void StopAll(Owner owner);
+    // Started, not yet ended and not stopped.
     static bool IsRunning(RoutineHandle handle);
+    // Routines running.
     static std::size_t Count();
+
+private:
+    friend class Engine;
+    friend class Scene;
+    friend void EndWorld();
+    // Frame step 5: resumes every routine whose wait is over.
     static void Step();
+    // Stops the routines whose owner's object `ends` says is going, and releases them when no
+    // routine is running.
+    static void EndOwned(const std::function<bool(const GameObject&)>& ends);
+    // Releases every routine without resuming it.
     static void Clear();
 };
 

@@ -3,13 +3,17 @@
 #include <algorithm>
 
 #include "engine/Log.h"
+#include "engine/Routine.h"
+#include "engine/Tween.h"
 
 namespace engine {
 
 namespace {
+// Never destroyed by the runtime: at exit its objects' destructors would run in no defined order
+// with the state they use. EndWorld tears the scene down while all of that still exists.
 std::unique_ptr<Scene>& CurrentSlot() {
-    static std::unique_ptr<Scene> scene;
-    return scene;
+    static auto* scene = new std::unique_ptr<Scene>;
+    return *scene;
 }
 }  // namespace
 
@@ -22,7 +26,10 @@ Scene& Scene::Current() {
 void Scene::ResetCurrent() { CurrentSlot().reset(); }
 
 Scene::~Scene() {
-    tearingDown_ = true;
+    // What the objects own ends before they go; no callbacks run.
+    auto inThisScene = [this](const GameObject& o) { return &o.scene_ == this; };
+    Routines::EndOwned(inThisScene);
+    Tween::EndOwned(inThisScene);
     behaviours_.clear();
     roots_.clear();
     // Children first is not needed: objects only hold raw pointers to each other.
@@ -49,6 +56,7 @@ void Scene::Destroy(GameObject* object) {
     while (!stack.empty()) {
         GameObject* o = stack.back();
         stack.pop_back();
+        if (o->destroyed_) continue;
         o->destroyed_ = true;
         for (Transform* c : o->transform_.children_) stack.push_back(c->gameObject());
     }
@@ -57,11 +65,31 @@ void Scene::Destroy(GameObject* object) {
 
 void Scene::FlushDestroyed() {
     if (!anyDestroyed_) return;
-    anyDestroyed_ = false;
-    // Callbacks first, while every pointer is still valid.
-    for (auto& o : objects_)
-        if (o->destroyed_)
-            for (auto& c : o->components_) c->OnDestroy();
+    // OnDestroy may destroy more objects and create new ones (objects_ grows, so it is walked by
+    // index); passes repeat until one destroys nothing new, so all of it ends in this frame.
+    do {
+        anyDestroyed_ = false;
+        for (std::size_t i = 0; i < objects_.size(); ++i) {
+            GameObject* o = objects_[i].get();
+            if (!o->destroyed_ || o->destroyNotified_) continue;
+            o->destroyNotified_ = true;
+            for (std::size_t k = 0; k < o->components_.size(); ++k) {
+                try {
+                    o->components_[k]->OnDestroy();
+                } catch (...) {
+                    LogException("OnDestroy of " + o->name());
+                }
+            }
+        }
+        // A child given to a destroyed object after it was marked goes with it.
+        for (const auto& o : objects_)
+            if (o->destroyed_)
+                for (Transform* c : o->transform_.children_) Destroy(c->gameObject());
+    } while (anyDestroyed_);
+    // What they own ends before they are freed, so nothing steps them afterwards.
+    auto destroyed = [](const GameObject& o) { return o.destroyed_; };
+    Routines::EndOwned(destroyed);
+    Tween::EndOwned(destroyed);
     for (auto& o : objects_) {
         if (!o->destroyed_) continue;
         Transform* t = o->transform();

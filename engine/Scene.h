@@ -9,28 +9,41 @@
 
 namespace engine {
 
-// Owns every scene object, keeps the roots in order and steps the behaviours.
+class Engine;
+struct Template;
+
+// Owns every scene object, keeps the roots in order and steps the behaviours. How objects end is
+// a rule written in GameObject.h.
 class Scene {
 public:
+    // The scene objects live in; made on first use.
     static Scene& Current();
-    static void ResetCurrent();  // tears the scene down without callbacks (tests)
+    // Tears the current scene down: every object is freed and what it owns ends, without OnDestroy
+    // (tests; EndWorld).
+    static void ResetCurrent();
 
     Scene() = default;
     ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
 
+    // A new active object with only its transform, the last child of `parent` (nullptr: the last
+    // scene root), at the parent's origin. Behaviours added to it first update in the next
+    // behaviour step that is not already under way.
     GameObject* CreateObject(std::string name, Transform* parent = nullptr);
     // Marks the object and its subtree destroyed now; they are freed at the end of the frame.
     void Destroy(GameObject* object);
-    // Frees what was destroyed this frame (engine frame step 7).
-    void FlushDestroyed();
 
+    // The roots in order, destroyed ones included until the end of the frame.
     const std::vector<Transform*>& roots() const { return roots_; }
+    // Objects alive or destroyed this frame.
     std::size_t objectCount() const { return objects_.size(); }
 
     // The first object with that name: active ones first (depth-first from the roots), then inactive.
     GameObject* FindByName(std::string_view name) const;
     // First segment names an object anywhere (as FindByName); the rest is a child path below it.
     GameObject* FindPath(std::string_view path) const;
+    // The first T below the roots, depth-first.
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
         for (Transform* root : roots_)
@@ -38,10 +51,18 @@ public:
         return nullptr;
     }
 
-    // Frame step: Update of every active, enabled behaviour in creation order.
+private:
+    // The frame loop's steps.
+    friend class Engine;
+    // Frame step 4: Start, then Update, of every active, enabled behaviour in creation order.
     void UpdateBehaviours();
+    // Frame step 7: calls OnDestroy, ends what destroyed objects own and frees them.
+    void FlushDestroyed();
 
-    // Called by objects and components.
+    // Plumbing of objects, transforms and template building.
+    friend class GameObject;
+    friend class Transform;
+    friend GameObject* Instantiate(const Template& tmpl, Transform* parent);
     void RegisterBehaviour(Behaviour* b);
     void AddRoot(Transform* t);
     void RemoveRoot(Transform* t);
@@ -52,16 +73,13 @@ public:
     void QueueAwake(Component* c);
     bool batching() const { return batchDepth_ > 0; }
 
-private:
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Transform*> roots_;
     std::vector<Behaviour*> behaviours_;
     std::vector<Component*> pendingAwake_;
     int batchDepth_ = 0;
     bool anyDestroyed_ = false;
-    bool tearingDown_ = false;
     uint64_t nextId_ = 1;
-    friend class GameObject;
 };
 
 }  // namespace engine

@@ -3,6 +3,8 @@
 
 namespace engine {
 
+class Engine;
+
 // Frame time. `time` is scaled game time since start; the realtime clock is the sum of unscaled steps.
 class Time {
 public:
@@ -14,11 +16,14 @@ public:
     static float timeScale() { return timeScale_; }
     static void SetTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
 
-    // Engine frame step 1.
+private:
+    friend class Engine;
+    friend void ResetWorld();
+    // Frame step 1: deltaTime = dt × timeScale, unscaledDeltaTime = dt, the clocks and the frame count.
     static void Advance(float dt);
+    // Back to frame 0 at time 0, time scale 1.
     static void Reset();
 
-private:
     static inline float deltaTime_ = 0;
     static inline float unscaledDeltaTime_ = 0;
     static inline double time_ = 0;

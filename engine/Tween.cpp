@@ -36,21 +36,24 @@ struct Running {
     float from, to, duration, elapsed = 0;
     Ease ease;
     std::function<void()> onComplete;
-    const void* target;
+    Owner target;
     bool dead = false;
 };
 struct TweenState {
     std::deque<Running> tweens;  // stable references: callbacks may add tweens
     TweenId nextId = 1;
+    bool stepping = false;
 };
+// Never destroyed by the runtime: whatever is torn down late at exit may still kill its tweens.
 TweenState& T() {
-    static TweenState s;
-    return s;
+    static auto* s = new TweenState;
+    return *s;
 }
+void DropDead() { std::erase_if(T().tweens, [](const Running& r) { return r.dead; }); }
 }  // namespace
 
 TweenId Tween::To(std::function<void(float)> apply, float from, float to, float duration, Ease ease,
-                  std::function<void()> onComplete, const void* target) {
+                  std::function<void()> onComplete, Owner target) {
     TweenState& s = T();
     TweenId id = s.nextId++;
     s.tweens.push_back({id, std::move(apply), from, to, duration < 0 ? 0 : duration, 0, ease,
@@ -83,11 +86,11 @@ bool Tween::Kill(TweenId id, bool complete) {
     return false;
 }
 
-int Tween::KillTarget(const void* target, bool complete) {
+int Tween::KillTarget(Owner target, bool complete) {
     int n = 0;
     std::vector<TweenId> ids;
     for (const Running& r : T().tweens)
-        if (r.target == target && !r.dead) ids.push_back(r.id);
+        if (r.target.key() == target.key() && !r.dead) ids.push_back(r.id);
     for (TweenId id : ids) n += Kill(id, complete);
     return n;
 }
@@ -104,8 +107,21 @@ std::size_t Tween::Count() {
     return n;
 }
 
+void Tween::EndOwned(const std::function<bool(const GameObject&)>& ends) {
+    TweenState& s = T();
+    for (Running& r : s.tweens)
+        if (!r.dead && r.target.object() && ends(*r.target.object())) r.dead = true;
+    // Dropped now, while what their callbacks point at still exists.
+    if (!s.stepping) DropDead();
+}
+
 void Tween::Step() {
     TweenState& s = T();
+    struct Stepping {
+        bool& flag;
+        explicit Stepping(bool& f) : flag(f) { flag = true; }
+        ~Stepping() { flag = false; }
+    } stepping(s.stepping);
     const float dt = Time::unscaledDeltaTime();
     const std::size_t count = s.tweens.size();
     for (std::size_t i = 0; i < count; ++i) {
@@ -126,7 +142,7 @@ void Tween::Step() {
             }
         }
     }
-    std::erase_if(s.tweens, [](const Running& r) { return r.dead; });
+    DropDead();
 }
 
 void Tween::Clear() { T().tweens.clear(); }

@@ -16,15 +16,17 @@
 
 namespace engine {
 namespace {
+// Never destroyed by the runtime: a singleton first made while the process exits still registers
+// its hook safely.
 std::vector<std::function<void()>>& Hooks() {
-    static std::vector<std::function<void()>> hooks;
-    return hooks;
+    static auto* hooks = new std::vector<std::function<void()>>;
+    return *hooks;
 }
 }  // namespace
 
 void AtWorldReset(std::function<void()> hook) { Hooks().push_back(std::move(hook)); }
 
-void ResetWorld() {
+void EndWorld() {
     // Routines and tweens first: their frames and callbacks point into objects and singletons.
     Routines::Clear();
     Tween::Clear();
@@ -33,6 +35,10 @@ void ResetWorld() {
     std::vector<std::function<void()>> hooks;
     hooks.swap(Hooks());
     for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) (*it)();
+}
+
+void ResetWorld() {
+    EndWorld();
     Engine::SetRenderer(nullptr);
     Input::Reset();
     Time::Reset();

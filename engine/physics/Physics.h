@@ -9,15 +9,12 @@
 namespace engine {
 
 class Collider;
+class Engine;
 class Rigidbody;
 
 // The physics world: every collider and body of the scene.
 class Physics {
 public:
-    // Frame step 3: moves the bodies, then calls the trigger-enter callbacks of every collider
-    // pair (at least one a trigger) that overlaps now and did not in the previous step.
-    static void Step();
-
     // The first collider the ray enters, by distance, within `maxDistance`, among active, enabled
     // colliders on layers in `layerMask`. Triggers count unless `hitTriggers` is false. A ray
     // starting inside a collider does not hit that one.
@@ -34,10 +31,15 @@ public:
     static std::size_t colliderCount();
     static std::size_t bodyCount();
 
-    // Forgets every collider, body and overlap and restores the default gravity (ResetWorld).
+private:
+    friend class Engine;
+    friend void EndWorld();
+    // Frame step 3: moves the bodies, then calls the trigger-enter callbacks of every collider
+    // pair (at least one a trigger) that overlaps now and did not in the previous step.
+    static void Step();
+    // Forgets every collider, body and overlap and restores the default gravity.
     static void Reset();
 
-private:
     friend class Collider;
     friend class Rigidbody;
     static void Register(Collider* c);

@@ -1,7 +1,6 @@
 #include "engine/ui/CanvasGroup.h"
 
 #include "engine/GameObject.h"
-#include "engine/Tween.h"
 
 namespace engine {
 
@@ -25,8 +24,5 @@ bool CanvasGroup::BlocksRaycastsOf(const GameObject& object) {
         if (const auto* g = t->gameObject()->GetComponent<CanvasGroup>(); g && !g->blocksRaycasts_) return false;
     return true;
 }
-
-// A fade still running would write to freed memory once the group is gone.
-void CanvasGroup::OnDestroy() { Tween::KillTarget(this); }
 
 }  // namespace engine

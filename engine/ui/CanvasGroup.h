@@ -24,8 +24,6 @@ public:
     // False when a group on the object or an ancestor lets the pointer through.
     static bool BlocksRaycastsOf(const GameObject& object);
 
-    void OnDestroy() override;
-
 private:
     float alpha_ = 1;
     bool interactable_ = true;

@@ -5,6 +5,7 @@ namespace engine {
 
 class Button;
 class Component;
+class Engine;
 class GameObject;
 class Graphic;
 
@@ -21,9 +22,6 @@ class Graphic;
 // everything inside a canvas group that does not block raycasts are passed over.
 class EventSystem {
 public:
-    // Frame step 2, after Input::BeginFrame.
-    static void Step();
-
     // Whether an interface element is under the pointer: looked for on the first ask after this
     // frame's pass (or after a click in it), then kept until the next pass.
     static bool IsPointerOverGameObject();
@@ -42,6 +40,11 @@ public:
 
     // Called by widgets as they are freed.
     static void Forget(const Component* widget);
+
+private:
+    friend class Engine;
+    // Frame step 2, after Input::BeginFrame.
+    static void Step();
 };
 
 }  // namespace engine

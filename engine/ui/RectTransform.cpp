@@ -5,7 +5,6 @@
 
 #include "engine/GameObject.h"
 #include "engine/Input.h"
-#include "engine/Tween.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Letterbox.h"
 
@@ -157,8 +156,5 @@ bool RectTransform::ContainsScreenPoint(Vec2 screenPoint, Vec2 screenSize) const
 bool RectTransform::ContainsScreenPoint(Vec2 screenPoint) const {
     return ContainsScreenPoint(screenPoint, Input::screenSize());
 }
-
-// Tweens moving this object would write to freed memory once it is gone.
-void RectTransform::OnDestroy() { Tween::KillTarget(transform()); }
 
 }  // namespace engine

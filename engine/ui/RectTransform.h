@@ -64,8 +64,6 @@ public:
     // Brings the Transform up to date with the anchored position (see above).
     void Sync() const;
 
-    void OnDestroy() override;
-
     // Canvas units of a point in `t`'s local space (any object, with or without a rectangle).
     static Vec2 CanvasPointOf(const Transform& t, Vec3 local = {});
 

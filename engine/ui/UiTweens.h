@@ -11,8 +11,8 @@ class RectTransform;
 
 // Interface tweens. Like every tween they run on unscaled time (frame step 6), so windows keep
 // animating while the game is paused; `onComplete` runs once at the end, and Tween::Kill(id) or
-// Tween::KillTarget(target) stops them without it. Local position and scale of any transform are
-// Tween::LocalMove and Tween::Scale.
+// Tween::KillTarget(target) stops them without it, as does destroying the target's object. Local
+// position and scale of any transform are Tween::LocalMove and Tween::Scale.
 class UiTweens {
 public:
     // The group's alpha from its current value to `to`. Target for KillTarget: the group.

@@ -10,6 +10,7 @@
 #include "engine/Input.h"
 #include "engine/Scene.h"
 #include "engine/World.h"
+#include "support/Scenario.h"
 
 using engine::Input;
 using engine::TouchPhase;
@@ -59,7 +60,7 @@ protected:
 TEST_F(WindowInputTest, MouseIsThePointerAndTheFirstFinger) {
     input.Handle(Mouse(SDL_MOUSEBUTTONDOWN, 100, 60));
     input.Handle(Mouse(SDL_MOUSEBUTTONDOWN, 300, 300, SDL_TOUCH_MOUSEID));
-    Input::BeginFrame();
+    test::StepFrames(1);
     EXPECT_TRUE(Input::GetMouseButtonDown(0));
     EXPECT_EQ(Input::mousePosition(), (engine::Vec2{100, 900}));
     ASSERT_EQ(Input::touchCount(), 1);
@@ -67,15 +68,15 @@ TEST_F(WindowInputTest, MouseIsThePointerAndTheFirstFinger) {
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
 
     input.Handle(Mouse(SDL_MOUSEMOTION, 120, 60));
-    Input::BeginFrame();
+    test::StepFrames(1);
     EXPECT_TRUE(Input::GetMouseButton(0));
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved);
     input.Handle(Mouse(SDL_MOUSEBUTTONUP, 120, 60));
     input.Handle(Mouse(SDL_MOUSEBUTTONUP, 300, 300, SDL_TOUCH_MOUSEID));
-    Input::BeginFrame();
+    test::StepFrames(1);
     EXPECT_TRUE(Input::GetMouseButtonUp(0));
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
-    Input::BeginFrame();
+    test::StepFrames(1);
     EXPECT_EQ(Input::touchCount(), 0);
 }
 
@@ -85,7 +86,7 @@ TEST_F(WindowInputTest, FingersAreTouchesAndTheFirstDrivesThePointer) {
     input.Handle(Finger(SDL_FINGERDOWN, 501, 0.25f, 0.5f));
     input.Handle(Finger(SDL_FINGERDOWN, 502, 0.75f, 0.5f));
     input.Handle(Finger(SDL_FINGERDOWN, 9, 0.5f, 0.5f, SDL_MOUSE_TOUCHID));
-    Input::BeginFrame();
+    test::StepFrames(1);
     ASSERT_EQ(Input::touchCount(), 2);
     EXPECT_EQ(Input::GetTouch(0).fingerId, 0);
     EXPECT_EQ(Input::GetTouch(1).fingerId, 1);
@@ -95,15 +96,15 @@ TEST_F(WindowInputTest, FingersAreTouchesAndTheFirstDrivesThePointer) {
 
     input.Handle(Finger(SDL_FINGERMOTION, 502, 0.8f, 0.5f));
     input.Handle(Finger(SDL_FINGERUP, 502, 0.8f, 0.5f));
-    Input::BeginFrame();
+    test::StepFrames(1);
     EXPECT_TRUE(Input::GetMouseButton(0)) << "the second finger does not lift the pointer";
     input.Handle(Finger(SDL_FINGERUP, 501, 0.25f, 0.5f));
-    Input::BeginFrame();
+    test::StepFrames(1);
     EXPECT_TRUE(Input::GetMouseButtonUp(0));
     // A new finger takes the lowest free number again.
-    Input::BeginFrame();
+    test::StepFrames(1);
     input.Handle(Finger(SDL_FINGERDOWN, 503, 0.1f, 0.1f));
-    Input::BeginFrame();
+    test::StepFrames(1);
     ASSERT_EQ(Input::touchCount(), 1);
     EXPECT_EQ(Input::GetTouch(0).fingerId, 0);
 }
@@ -113,7 +114,7 @@ TEST_F(WindowInputTest, HighDensityScalesToOutputPixels) {
     input.SetOutput({1080, 1920}, {2, 2});
     EXPECT_EQ(Input::screenSize(), (engine::Vec2{1080, 1920}));
     input.Handle(Mouse(SDL_MOUSEBUTTONDOWN, 100, 60));
-    Input::BeginFrame();
+    test::StepFrames(1);
     EXPECT_EQ(Input::mousePosition(), (engine::Vec2{200, 1800}));
 }
 
@@ -126,7 +127,7 @@ TEST_F(WindowInputTest, TallWindowsShowTheGameInABand) {
     EXPECT_FLOAT_EQ(input.gameArea().height, 960);
     input.Handle(Mouse(SDL_MOUSEBUTTONDOWN, 270, 120));
     input.Handle(Finger(SDL_FINGERDOWN, 5, 0.5f, 0.5f));
-    Input::BeginFrame();
+    test::StepFrames(1);
     EXPECT_EQ(Input::mousePosition(), (engine::Vec2{270, 960})) << "the band's top edge";
     ASSERT_EQ(Input::touchCount(), 2);
     EXPECT_EQ(Input::GetTouch(1).position, (engine::Vec2{270, 480})) << "the band's centre";
@@ -142,14 +143,14 @@ TEST_F(WindowInputTest, EscapeQuitsAndDevelopmentKeysNeedAsking) {
     quit.type = SDL_QUIT;
     EXPECT_FALSE(input.Handle(quit));
     EXPECT_TRUE(input.Handle(Key(SDL_KEYDOWN, SDLK_a)));
-    Input::BeginFrame();
+    test::StepFrames(1);
     EXPECT_FALSE(Input::GetKeyDown(engine::KeyCode::A));
 
     WindowInput dev(true);
     dev.Handle(Key(SDL_KEYDOWN, SDLK_a));
     dev.Handle(Key(SDL_KEYDOWN, SDLK_b));
     dev.Handle(Key(SDL_KEYDOWN, SDLK_q));
-    Input::BeginFrame();
+    test::StepFrames(1);
     EXPECT_TRUE(Input::GetKeyDown(engine::KeyCode::A));
     EXPECT_TRUE(Input::GetKeyDown(engine::KeyCode::B));
     EXPECT_FALSE(Input::GetKeyDown(engine::KeyCode::Q));
@@ -165,7 +166,7 @@ TEST_F(WindowInputTest, WheelZoomsWithinBounds) {
     wheel.wheel.preciseY = -3;
     input.Handle(wheel);
     EXPECT_FLOAT_EQ(cam->orthographicSize(), WindowInput::kZoomMax);
-    Input::BeginFrame();
+    test::StepFrames(1);
     EXPECT_FLOAT_EQ(Input::mouseScrollDelta(), -3);
     wheel.wheel.preciseY = 100;
     input.Handle(wheel);

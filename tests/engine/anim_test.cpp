@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/Instantiate.h"
 #include "engine/Log.h"
+#include "engine/Resources.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/World.h"
@@ -139,15 +141,14 @@ TEST_F(AnimTest, ParticleEffectFollowsItsObjectsActivity) {
     o->SetActive(true);
     EXPECT_FALSE(once->IsPlaying());
 
-    // Built inactive (as a pool builds), then taken out.
-    Scene& scene = Scene::Current();
-    GameObject* pooled = scene.CreateObject("pooled");
-    pooled->SetActive(false);
-    scene.BeginBatch();
-    auto* burst = pooled->AddComponent<ParticleEffect>();
-    burst->SetPlayOnAwake(true);
-    burst->SetDuration(1);
-    scene.EndBatch();
+    // Built inactive from a template (as a pool builds), then taken out.
+    const nlohmann::json burstNode = {{"type", "ParticleEffect"}, {"duration", 1}, {"playOnAwake", true}};
+    Resources::AddTemplate("Test/Pooled", {{"active", false}, {"components", nlohmann::json::array({burstNode})}});
+    Resources::AddTemplate("Test/Live", {{"components", nlohmann::json::array({burstNode})}});
+    GameObject* pooled = Instantiate("Test/Pooled");
+    ASSERT_NE(pooled, nullptr);
+    auto* burst = pooled->GetComponent<ParticleEffect>();
+    ASSERT_NE(burst, nullptr);
     EXPECT_FALSE(burst->IsPlaying());
     test::StepSeconds(2);
     pooled->SetActive(true);
@@ -156,12 +157,9 @@ TEST_F(AnimTest, ParticleEffectFollowsItsObjectsActivity) {
     pooled->SetActive(false);
     EXPECT_FALSE(burst->IsPlaying());
 
-    GameObject* live = scene.CreateObject("live");
-    scene.BeginBatch();
-    auto* onAwake = live->AddComponent<ParticleEffect>();
-    onAwake->SetPlayOnAwake(true);
-    scene.EndBatch();
-    EXPECT_TRUE(onAwake->IsPlaying());
+    GameObject* live = Instantiate("Test/Live");
+    ASSERT_NE(live, nullptr);
+    EXPECT_TRUE(live->GetComponent<ParticleEffect>()->IsPlaying());
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ struct Probe : Behaviour {
 
 struct Failing : Behaviour {
     void Update() override { throw std::runtime_error("update broke"); }
+    void OnDestroy() override { throw std::runtime_error("destroy broke"); }
 };
 
 Routine TraceEveryFrame() {
@@ -68,6 +69,9 @@ TEST_F(FrameTest, StepRunsInputBehavioursRoutinesTweensThenCommits) {
 TEST_F(FrameTest, AFailingCallbackIsLoggedAndTheFrameGoesOn) {
     Scene::Current().CreateObject("broken")->AddComponent<Failing>();
     Scene::Current().CreateObject("probe")->AddComponent<Probe>();
+    GameObject* doomed = Scene::Current().CreateObject("doomed");
+    doomed->AddComponent<Failing>()->SetEnabled(false);
+    Scene::Current().Destroy(doomed);
     Routines::Start(TraceEveryFrame());
     Tween::To([](float) {}, 0, 1, 0, Ease::Linear, [] { throw std::runtime_error("end broke"); });
     PreferenceStore::Current().SetInt("k", 1);
@@ -75,6 +79,8 @@ TEST_F(FrameTest, AFailingCallbackIsLoggedAndTheFrameGoesOn) {
     EXPECT_EQ(g_trace, (std::vector<std::string>{"update", "routine"}));
     EXPECT_TRUE(Log::Contains(LogLevel::Error, "a behaviour of broken failed: update broke"));
     EXPECT_TRUE(Log::Contains(LogLevel::Error, "a tween's end callback failed: end broke"));
+    EXPECT_TRUE(Log::Contains(LogLevel::Error, "OnDestroy of doomed failed: destroy broke"));
+    EXPECT_EQ(Scene::Current().objectCount(), 2u);
     EXPECT_EQ(PreferenceStore::Current().PendingWrites(), 0u);
     ASSERT_NO_THROW(test::StepFrames(1));
     EXPECT_EQ(g_trace.size(), 4u);

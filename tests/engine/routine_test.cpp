@@ -7,6 +7,7 @@
 
 #include "engine/Log.h"
 #include "engine/Routine.h"
+#include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/World.h"
 #include "support/Scenario.h"
@@ -127,14 +128,19 @@ TEST_F(RoutineTest, AFailingRoutineIsLoggedAndEnds) {
     EXPECT_EQ(Routines::Count(), 0u);
 }
 
-TEST_F(RoutineTest, StopAllByOwner) {
-    Recorder a, b;
-    Routines::Start(a.Waits(0.1f, 3), &a);
-    Routines::Start(b.Waits(0.1f, 3), &b);
-    Routines::StopAll(&a);
+TEST_F(RoutineTest, StopAllAndStopByNameGoByOwner) {
+    Recorder a, b, c;
+    GameObject* one = Scene::Current().CreateObject("one");
+    GameObject* two = Scene::Current().CreateObject("two");
+    Routines::Start(a.Waits(0.1f, 3), one);
+    Routines::Start(b.Waits(0.1f, 3), two, "tick");
+    Routines::Start(c.Waits(0.1f, 3), one->transform(), "tick");  // another owner of the same object
+    Routines::StopAll(one);
+    EXPECT_EQ(Routines::StopByName(two, "tick"), 1);
     test::StepFrames(30);
     EXPECT_TRUE(a.at.empty());
-    EXPECT_EQ(b.at.size(), 3u);
+    EXPECT_TRUE(b.at.empty());
+    EXPECT_EQ(c.at.size(), 3u);
 }
 
 TEST_F(RoutineTest, FramesOfEverySizeKeepTheirStateWhenEndedFramesAreReused) {

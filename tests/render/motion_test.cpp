@@ -9,6 +9,7 @@
 #include "engine/World.h"
 #include "engine/anim/Animator.h"
 #include "engine/render/Motion.h"
+#include "support/Scenario.h"
 
 using namespace engine;
 using namespace engine::render;
@@ -41,7 +42,7 @@ TEST(MotionTest, KnownStatesMoveAndSettle) {
         auto* anim = o->AddComponent<Animator>();
         anim->Play(c.state);
         anim->SetBool("isRunning", c.runningFlag);
-        Time::Advance(c.at);
+        test::StepFrames(1, c.at);  // one frame as long as the moment
         Affine m = AnimatorMotion(*anim);
         EXPECT_NEAR(m.cy.Length(), c.scaleY, 0.02f) << c.state << " at " << c.at;
         EXPECT_GE(m.t.y, c.liftAtLeast - 1e-4f) << c.state << " at " << c.at;

@@ -313,15 +313,17 @@ void BattleWindow::FreshOrder(FloorType floorType) {
 }
 
 engine::Routine BattleWindow::COGetMoveDelay(AddOrderProxy* slot, WeaponInfo* info, uint32_t serial) {
-    co_await engine::WaitForSeconds{kDeliveryDelay};
+    // The slot is looked up again by its index whenever it is used after a wait.
     const int32_t index = slot->index;
+    co_await engine::WaitForSeconds{kDeliveryDelay};
+    const AddOrderProxy* target = Slot(index);
+    const Vec3 to = target && target->itemGO ? target->itemGO->transform()->position() : info->trans->position();
     // Counted only while the slot still holds the order it was promised to: an order completed by
     // a floor upgrade in the meantime, or the next one in that slot, does not take it.
-    FXMgr::Instance().ShowSynFX("Syn", info->trans->position(), slot->itemGO->transform()->position(),
-                                [this, index, serial] {
-                                    AddOrderProxy* target = Slot(index);
-                                    if (target && target->orderSerial == serial) target->FreshNum(1);
-                                });
+    FXMgr::Instance().ShowSynFX("Syn", info->trans->position(), to, [this, index, serial] {
+        AddOrderProxy* arrived = Slot(index);
+        if (arrived && arrived->orderSerial == serial) arrived->FreshNum(1);
+    });
     TakeOffBoard(info);
 }
 

@@ -91,7 +91,9 @@ TEST_F(TemplatesTest, BoardItemsAreBodiesWithOneImagePerLevelThatFitTheirCells) 
         const float right = (box->center().x + box->size().x / 2) * s;
         EXPECT_GT(left, 0);
         EXPECT_LT(right, spacing * static_cast<float>(BattleWindow::WeaponWidth(kind)));
-        if (BattleWindow::WeaponWidth(kind) == 2) EXPECT_GT(right, 92.5f + left);
+        if (BattleWindow::WeaponWidth(kind) == 2) {
+            EXPECT_GT(right, 92.5f + left);
+        }
         ASSERT_EQ(item->transform()->childCount(), 5);
         for (int level = 0; level < 5; ++level) {
             engine::Transform* image = item->transform()->GetChild(level);

@@ -8,6 +8,7 @@
 #include "engine/store/PreferenceStore.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Text3D.h"
 #include "framework/InstantiateMgr.h"
 #include "framework/WindowMgr.h"
@@ -21,7 +22,11 @@
 #include "scene/MeltingInfo.h"
 #include "scene/MineInfo.h"
 #include "scene/TracmcarInfo.h"
+#include "data/RefOrder.h"
+#include "engine/physics/Rigidbody.h"
+#include "ui/AddOrderProxy.h"
 #include "ui/BattleWindow.h"
+#include "ui/OrderWindow.h"
 
 namespace {
 nlohmann::json Vec(engine::Vec3 v) { return nlohmann::json::array({v.x, v.y, v.z}); }
@@ -59,6 +64,86 @@ void AddChainState(nlohmann::json& s, const FactoryView* view) {
                          {"percent", HorseMgr::Percent(horse.cur_Num, horse.maxNum)}};
     }
 }
+std::string WeaponName(const WeaponInfo& w) { return std::string(engine::EnumName(w.floorType)) + std::to_string(w.level); }
+
+// The order slots, as the main screen holds them.
+nlohmann::json OrdersState(const BattleWindow& battle) {
+    nlohmann::json orders = nlohmann::json::array();
+    for (const auto& [index, slot] : battle.orderDic) {
+        const bool inUse = slot->addOrderState == AddOrderState::InUse;
+        orders.push_back({{"index", index},
+                          {"addOrderState", engine::EnumName(slot->addOrderState)},
+                          {"orderID", inUse && slot->refOrder ? nlohmann::json(slot->refOrder->orderID) : nullptr},
+                          {"needType", engine::EnumName(slot->needType)},
+                          {"orderLevel", inUse && slot->refOrder ? nlohmann::json(slot->refOrder->level) : nullptr},
+                          {"getNum", slot->getNum()},
+                          {"needNum", slot->needNum},
+                          {"WeaponNum", slot->WeaponNum}});
+    }
+    return orders;
+}
+
+// The merge board: the grid (column by column, row 0 the top) and the free weapons in drop order,
+// each with the path and screen point a drag starts from.
+nlohmann::json BoardState(const BattleWindow& battle) {
+    nlohmann::json grid = nlohmann::json::array();
+    for (const auto& column : battle.posInfoDic) {
+        nlohmann::json cells = nlohmann::json::array();
+        for (const WeaponInfo* cell : column) cells.push_back(cell ? nlohmann::json(WeaponName(*cell)) : nullptr);
+        grid.push_back(cells);
+    }
+    nlohmann::json weapons = nlohmann::json::array();
+    for (const WeaponInfo* w : battle.weaponList) {
+        nlohmann::json entry{{"weapon", WeaponName(*w)}, {"column", battle.ColumnOf(w)}};
+        engine::Transform* item = w->trans;
+        engine::Transform* parent = item->parent();
+        if (parent && parent == battle.weapon) {
+            // Items of a kind share one name: the path picks this one by its place among them.
+            int k = 0;
+            for (const engine::Transform* sibling : parent->children()) {
+                if (sibling == item) break;
+                if (sibling->gameObject()->name() == item->gameObject()->name()) ++k;
+            }
+            engine::Transform* image = item->Find(std::to_string(w->level));
+            // From the window down, the way scripts name it.
+            std::string path = item->gameObject()->name() + "[" + std::to_string(k) + "]/" + std::to_string(w->level);
+            for (const engine::Transform* t = parent; t; t = t->parent()) {
+                path = t->gameObject()->name() + "/" + path;
+                if (t == battle.transform()) break;
+            }
+            entry["path"] = path;
+            if (image) {
+                const engine::Vec2 at = engine::EventSystem::ScreenPointOf(*image->gameObject());
+                entry["screen"] = {at.x, at.y};
+            }
+        }
+        const auto* body = item->gameObject()->GetComponent<engine::Rigidbody>();
+        entry["resting"] = body && body->speed() < 1;
+        weapons.push_back(entry);
+    }
+    return {{"grid", grid},
+            {"weaponList", weapons},
+            {"held", battle.getWeapon ? nlohmann::json(battle.getType) : nullptr},
+            {"isOnBattle", battle.isOnBattle}};
+}
+
+// The offers of the open offers window.
+nlohmann::json OffersState(const OrderWindow& window) {
+    nlohmann::json offers = nlohmann::json::array();
+    for (const auto& [index, offer] : window.orderDic) {
+        if (!offer->refOrder || !offer->itemGO || !offer->itemGO->activeSelf()) continue;
+        offers.push_back({{"index", index},
+                          {"orderID", offer->refOrder->orderID},
+                          {"needType", engine::EnumName(offer->refOrder->needType)},
+                          {"level", offer->refOrder->level},
+                          {"needNum", offer->needNum},
+                          {"getEXP", offer->getEXP},
+                          {"getCoin", offer->getCoin},
+                          {"buyer", offer->buyer}});
+    }
+    return offers;
+}
+
 }  // namespace
 
 nlohmann::json BuildStateJson() {
@@ -77,7 +162,10 @@ nlohmann::json BuildStateJson() {
         s["level"] = battle->Level();
         s["exp"] = battle->exp();
         s["isUP"] = battle->isUP;
+        s["orders"] = OrdersState(*battle);
+        s["board"] = BoardState(*battle);
     }
+    if (const OrderWindow* offers = OrderWindow::Created(); offers && offers->hasOpen) s["offers"] = OffersState(*offers);
     s["comTime"] = TimeMgr::Instance().comTime();
     s["idleTime"] = TimeMgr::Instance().idleTime();
     FactoryViewMgr& views = FactoryViewMgr::Instance();

@@ -11,6 +11,8 @@
 #include "framework/WindowInfo.h"
 #include "scene/FxEarnProxy.h"
 #include "ui/BattleWindow.h"
+#include "ui/GetWindow.h"
+#include "ui/OrderWindow.h"
 
 void RegisterGameComponents() {
     // The window manager's own parts.
@@ -23,6 +25,8 @@ void RegisterGameComponents() {
     SettingWindow::RegisterComponent();
     MsgTipWindow::RegisterComponent();
     BattleWindow::RegisterComponent();
+    OrderWindow::RegisterComponent();
+    GetWindow::RegisterComponent();
     // Parts of templates.
     FPSDisplay::RegisterComponent();
     AnimText::RegisterComponent();

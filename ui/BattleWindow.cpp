@@ -11,13 +11,14 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "framework/CoDelegator.h"
-#include "framework/LocalSave.h"
 #include "framework/ToolMgr.h"
 #include "framework/Util.h"
 #include "framework/WindowMgr.h"
 #include "model/CurrencyMgr.h"
 #include "scene/FactoryViewMgr.h"
 #include "scene/FloorUnlockProxy.h"
+#include "scene/MoveProxy.h"
+#include "ui/AddOrderProxy.h"
 
 using engine::Vec3;
 
@@ -41,12 +42,14 @@ void BattleWindow::InitCtrl() {
     upgradeFinger = transform()->Find("Root/btnUpgrade/UpgradeFinger");
     imgUpFinger = transform()->Find("Root/OrderBG/imgUpFinger");
     imgFinger = transform()->Find("Root/OrderBG/imgFinger");
+    weapon = transform()->Find("Root/OrderBG/Weapon");
     imgEXP = Util::GetChildControl<engine::Image>(o, "Root/imgEXP/imgEXP");
     txtLevel = Util::GetChildControl<engine::Text>(o, "Root/imgEXP/txtLevel");
     if (synthesis) synthesis->gameObject()->SetActive(false);
     // The lowered position is wherever the template lays the strip out.
     if (orderBG) downOffset = orderBG->localPosition();
-    // The order table's map and the empty board grid are built here by their parts.
+    InitOrderTable();
+    InitBoard();
 }
 
 bool BattleWindow::BindTemplateHandler(engine::Button& button, std::string_view name) {
@@ -66,7 +69,7 @@ void BattleWindow::OnOpen() {
         if (engine::Transform* root = canvas->parent())
             UICamera = Util::GetChildControl<engine::Camera>(root, "UICamera");
     LoadLevel();
-    // The order slots are built and their stored orders restored here, before InitLevel.
+    BuildSlots();
     InitLevel();
     if (txtMoney) txtMoney->SetText(MoneyLabel(CurrencyMgr::Instance().Coin()));
     if (IsOnTeach()) {
@@ -83,45 +86,58 @@ void BattleWindow::OnOpen() {
 
 bool BattleWindow::IsOnTeach() { return FactoryViewMgr::Instance().isOnTeach(); }
 
-bool BattleWindow::SlotHoldsOrder(int index) {
-    // The slot's stored record is written when its order is accepted and cleared when it completes,
-    // so it tells whether the slot is in use.
-    return !LocalSave::GetString("OrderId_" + std::to_string(index), "").empty();
+bool BattleWindow::SlotHoldsOrder(int index) const {
+    const AddOrderProxy* slot = Slot(index);
+    return slot && slot->addOrderState == AddOrderState::InUse;
 }
 
 void BattleWindow::ShowAddFinger() {
-    if (!imgOrderBG || imgOrderBG->transform()->childCount() == 0) return;
-    engine::Transform* finger = imgOrderBG->transform()->GetChild(0)->Find("Finger");
-    if (!finger) return;
-    finger->gameObject()->SetActive(true);
-    // Above the slots: a child of the row, where it stays on screen.
-    finger->SetParent(imgOrderBG->transform(), true);
+    // The slot keeps its hint, wherever showing it last moved it.
+    if (AddOrderProxy* slot = Slot(0)) slot->ShowFinger();
+}
+
+void BattleWindow::HideDragHint() {
+    isShowFinger = false;
+    if (imgFinger) imgFinger->gameObject()->SetActive(false);
 }
 
 void BattleWindow::InitMsg() {
-    // The fixed order: AddEXP, FreshAddOrder, OnOtherWindowClose, CoinChange, the toggle, GetWeapon,
-    // FinishCheck, SetData, FloorUpgradeCheck. The orders and the board add their handlers at their
-    // places in this list.
+    // In this order: handlers of one kind run in registration order across the game.
     Send::RegisterMsg(SendType::AddEXP, {this, &BattleWindow::AddEXP});
+    Send::RegisterMsg(SendType::FreshAddOrder, {this, &BattleWindow::FreshAddOrder});
     Send::RegisterMsg(SendType::OnOtherWindowClose, {this, &BattleWindow::OnOtherWindowClose});
     Send::RegisterMsg(SendType::CoinChange, {this, &BattleWindow::CoinChange});
     if (btnUP) btnUP->AddListener(this, &BattleWindow::OnUPClick);
+    Send::RegisterMsg(SendType::GetWeapon, {this, &BattleWindow::GetWeapon});
+    Send::RegisterMsg(SendType::FinishCheck, {this, &BattleWindow::FinishCheck});
+    Send::RegisterMsg(SendType::SetData, {this, &BattleWindow::SetData});
+    Send::RegisterMsg(SendType::FloorUpgradeCheck, {this, &BattleWindow::FloorUpgradeCheck});
     FloorUnlockProxy::showAddFinger.Set([this] { ShowAddFinger(); });
+    MoveProxy::orderCheck.Set([this](FloorType kind) { return OrderCheck(kind); });
 }
 
 void BattleWindow::ClearMsg() {
     Send::UnregisterMsg(SendType::AddEXP, {this, &BattleWindow::AddEXP});
+    Send::UnregisterMsg(SendType::FreshAddOrder, {this, &BattleWindow::FreshAddOrder});
     Send::UnregisterMsg(SendType::OnOtherWindowClose, {this, &BattleWindow::OnOtherWindowClose});
     Send::UnregisterMsg(SendType::CoinChange, {this, &BattleWindow::CoinChange});
     if (btnUP) btnUP->RemoveListener(this, &BattleWindow::OnUPClick);
+    Send::UnregisterMsg(SendType::GetWeapon, {this, &BattleWindow::GetWeapon});
+    Send::UnregisterMsg(SendType::FinishCheck, {this, &BattleWindow::FinishCheck});
+    Send::UnregisterMsg(SendType::SetData, {this, &BattleWindow::SetData});
+    Send::UnregisterMsg(SendType::FloorUpgradeCheck, {this, &BattleWindow::FloorUpgradeCheck});
     FloorUnlockProxy::showAddFinger.Clear();
+    MoveProxy::orderCheck.Clear();
 }
 
 void BattleWindow::Update() {
-    // The board's pick, drag and release steps run first, here.
+    // The board's pick, drag and release first; its return step last, after the strip moved.
+    ClickCheck();
+    OnDrag();
+    ReleaseCheck();
     if (IsOnTeach()) TutorialStep();
     MoveStrip();
-    // The board's return step runs last, here.
+    BackCheck();
 }
 
 void BattleWindow::TutorialStep() {

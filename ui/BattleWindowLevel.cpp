@@ -5,6 +5,7 @@
 #include "engine/ui/Text.h"
 #include "framework/CoDelegator.h"
 #include "framework/LocalSave.h"
+#include "ui/AddOrderProxy.h"
 #include "ui/BattleWindow.h"
 
 void BattleWindow::SetLevel(int32_t value) {
@@ -32,8 +33,12 @@ void BattleWindow::EXPCheck() {
     while (m_exp > NeedEXP(m_level)) {
         SetExp(m_exp - NeedEXP(m_level));
         SetLevel(m_level + 1);
-        // The order slots open by level here (each slot's Fresh, in slot order).
+        FreshSlots();
     }
+}
+
+void BattleWindow::FreshSlots() {
+    for (auto& [index, slot] : orderDic) slot->Fresh();
 }
 
 void BattleWindow::ShowLevel() {
@@ -62,7 +67,7 @@ engine::Routine BattleWindow::CoGetEXPDelay(float get) {
         if (m_exp / NeedEXP(m_level) >= 1) {
             SetExp(0);
             SetLevel(m_level + 1);
-            // The order slots open by level here (each slot's Fresh, in slot order).
+            FreshSlots();
         }
         ShowLevel();
         co_await engine::WaitForSeconds{0.02f};

@@ -46,7 +46,7 @@ TEST(HeadlessDriverTest, TheReadmeListsEveryCommandOfTheTable) {
     text << readme.rdbuf();
     const std::string all = text.str();
     const std::size_t from = all.find("### Headless commands");
-    const std::size_t to = all.find("\n## ", from);
+    const std::size_t to = all.find("\n#", from + 1);
     ASSERT_NE(from, std::string::npos);
     // Table rows such as "| `run S` / `frames N` |" name one or two commands.
     const std::string section = all.substr(from, to - from);

@@ -1,68 +1,20 @@
 // Runs the real forgeworks program headless, the way scripts and bots use it.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "support/ProgramTest.h"
+
 namespace fs = std::filesystem;
-
-namespace {
-
-struct Result {
-    int status = -1;
-    std::string out, err;
-};
-
-class ProgramTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("forgeworks-program-" + std::to_string(std::random_device{}()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    Result Run(const std::string& script, const std::string& extra = "") {
-        fs::path in = dir_ / "script.txt", out = dir_ / "out.txt", err = dir_ / "err.txt";
-        std::ofstream(in) << script;
-        std::string cmd = std::string("SDL_VIDEODRIVER=dummy '") + FORGEWORKS_BINARY + "' --headless --save '" +
-                          (dir_ / "save").string() + "' --script '" + in.string() + "' " + extra + " >'" +
-                          out.string() + "' 2>'" + err.string() + "'";
-        Result r;
-        int raw = std::system(cmd.c_str());
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = Read(out);
-        r.err = Read(err);
-        return r;
-    }
-    static std::string Read(const fs::path& p) {
-        std::ifstream f(p);
-        std::stringstream ss;
-        ss << f.rdbuf();
-        return ss.str();
-    }
-    static std::vector<nlohmann::json> JsonLines(const std::string& text) {
-        std::vector<nlohmann::json> out;
-        std::istringstream in(text);
-        std::string line;
-        while (std::getline(in, line))
-            if (!line.empty() && line[0] == '{') out.push_back(nlohmann::json::parse(line));
-        return out;
-    }
-    fs::path dir_;
-};
-
-}  // namespace
+using test::ProgramTest;
 
 TEST_F(ProgramTest, StatePrefsAndARestartReadingTheSameSave) {
     Result first = Run("run 1\nprefs\nstate\nquit\n");

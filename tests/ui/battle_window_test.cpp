@@ -22,6 +22,7 @@
 #include "framework/WindowMgr.h"
 #include "model/CurrencyMgr.h"
 #include "scene/FactoryViewMgr.h"
+#include "support/Listener.h"
 #include "support/Scenario.h"
 #include "ui/BattleWindow.h"
 
@@ -29,18 +30,7 @@ namespace {
 
 using engine::Vec3;
 
-// Counts the posts of one message kind.
-struct Listener {
-    SendType type;
-    int count = 0;
-    std::vector<MsgArgs> args;
-    explicit Listener(SendType t) : type(t) { Send::RegisterMsg(type, {this, &Listener::On}); }
-    ~Listener() { Send::UnregisterMsg(type, {this, &Listener::On}); }
-    void On(const MsgArgs& a) {
-        ++count;
-        args.push_back(a);
-    }
-};
+using test::Listener;
 
 class BattleWindowTest : public ::testing::Test {
 protected:
@@ -281,12 +271,21 @@ TEST_F(BattleWindowTest, TutorialOpeningHintsByTheNumberOfFloors) {
     EXPECT_FALSE(w->upgradeFinger->gameObject()->activeSelf());
 }
 
-TEST_F(BattleWindowTest, SlotZerosHintMovesAboveTheSlotsWhereItStands) {
+// Slot 0 keeps its hint: showing it moves it above the slots, so it is not found there again by
+// path, yet every later call shows it.
+TEST_F(BattleWindowTest, SlotZerosHintMovesAboveTheSlotsWhereItStandsAndShowsAgainAfterAHide) {
     BattleWindow* w = Open();
     engine::Transform* row = w->imgOrderBG->transform();
     engine::Transform* finger = row->GetChild(0)->Find("Finger");
     ASSERT_NE(finger, nullptr);
     const Vec3 at = finger->position();
+    w->ShowAddFinger();
+    EXPECT_TRUE(finger->gameObject()->activeSelf());
+    EXPECT_EQ(finger->parent(), row);
+    EXPECT_NEAR(engine::Distance(finger->position(), at), 0, 1e-3f);
+    // An order in the slot hides it; the next call shows it again, in the same place.
+    Send::SendMsg(SendType::FreshAddOrder, MsgArgs{104, 0, std::string("104,5,16,480")});
+    EXPECT_FALSE(finger->gameObject()->activeSelf());
     w->ShowAddFinger();
     EXPECT_TRUE(finger->gameObject()->activeSelf());
     EXPECT_EQ(finger->parent(), row);
@@ -300,7 +299,7 @@ TEST_F(BattleWindowTest, TheDragHintShowsWhileRaisedWithTheTutorialOrderAndGlide
     test::StepFrames(10, kDt);
     EXPECT_FALSE(hint->activeSelf());  // slot 0 is still free
 
-    LocalSave::SetString("OrderId_0", "100,1,10,20");
+    Send::SendMsg(SendType::FreshAddOrder, MsgArgs{100, 0, std::string("100,1,20,16")});
     test::StepFrames(1, kDt);
     EXPECT_TRUE(hint->activeSelf());
     // A press hides it in the tutorial step, and the strip step shows it again in the same frame.

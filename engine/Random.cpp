@@ -4,12 +4,18 @@
 
 namespace engine {
 
+namespace {
+constexpr uint64_t kStartSeed = 20261222u;
+}
+
 std::mt19937_64& Random::Engine() {
-    static std::mt19937_64 generator(20261222u);
+    static std::mt19937_64 generator(kStartSeed);
     return generator;
 }
 
 void Random::Seed(uint64_t seed) { Engine().seed(seed); }
+
+void Random::Reset() { Engine().seed(kStartSeed); }
 
 int Random::Range(int min, int max) {
     if (max < min) std::swap(min, max);

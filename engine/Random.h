@@ -8,6 +8,9 @@ namespace engine {
 class Random {
 public:
     static void Seed(uint64_t seed);
+    // Back to the seed a process starts with (engine::ResetWorld), so no test draws depend on the
+    // ones before it.
+    static void Reset();
     // A whole number from min to max, both included.
     static int Range(int min, int max);
     // A float from min to max.

@@ -5,6 +5,7 @@
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/Random.h"
 #include "engine/Resources.h"
 #include "engine/Routine.h"
 #include "engine/Scene.h"
@@ -42,6 +43,7 @@ void ResetWorld() {
     Engine::SetRenderer(nullptr);
     Input::Reset();
     Time::Reset();
+    Random::Reset();
     Resources::Clear();
     Analytics::Reset();
     PreferenceStore::Use(PreferenceStore::OpenMemory());

@@ -1,8 +1,9 @@
 // The tutorial played through the program's headless commands from a new game: buy the sword
-// floor, take the tutorial order from slot 0, raise the strip, drag one sword onto the other.
+// floor, take the tutorial order from slot 0, raise the strip, drag one sword onto the other by
+// their paths, as a player drags with the mouse.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -23,53 +24,40 @@ const char* const kOpening =
     "run 2\n"
     "state\n";
 
-std::string Point(const nlohmann::json& xy) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f %.2f", xy[0].get<double>(), xy[1].get<double>());
-    return text;
-}
-
 }  // namespace
 
 TEST_F(ProgramTest, TheTutorialPlaysThroughTheHeadlessCommands) {
-    // A run is the same for the same seed and commands: the first shows where the swords lie, the
-    // second, from a new game again, drags between those points.
-    Result look = Run(kOpening, "--seed 7", "look");
-    ASSERT_EQ(look.status, 0) << look.err;
-    auto seen = JsonLines(look.out);
-    ASSERT_EQ(seen.size(), 2u) << look.out;
-    // The offers of the tutorial: order 100 for one sword, everywhere.
-    ASSERT_EQ(seen[0]["offers"].size(), 3u) << seen[0];
-    for (const auto& offer : seen[0]["offers"]) {
-        EXPECT_EQ(offer["orderID"], 100);
-        EXPECT_EQ(offer["needNum"], 1);
-        EXPECT_EQ(offer["getCoin"], 16);
-        EXPECT_EQ(offer["getEXP"], 20);
-        EXPECT_GE(offer["buyer"].get<int>(), 1);
-    }
-    const nlohmann::json& board = seen[1]["board"];
-    ASSERT_EQ(board["weaponList"].size(), 2u) << board;
-    for (const auto& w : board["weaponList"]) {
-        EXPECT_EQ(w["weapon"], "Sword0");
-        EXPECT_EQ(w["resting"], true);
-    }
-    EXPECT_EQ(seen[1]["orders"][0]["orderID"], 100);
-    EXPECT_EQ(seen[1]["orders"][0]["addOrderState"], "InUse");
-    EXPECT_EQ(seen[1]["isOnTeach"], true);
-
-    const std::string from = Point(board["weaponList"][0]["screen"]);
-    const std::string to = Point(board["weaponList"][1]["screen"]);
-    Result play = Run(std::string(kOpening) + "pointer down " + from + "\npointer move " + from + "\npointer move " + to +
-                          "\npointer up " + to + "\nstate\nrun 4\nstate\n"
+    Result play = Run(std::string(kOpening) +
+                          "drag \"Win_BattleWindow/Root/OrderBG/Weapon/imgSword(Clone)[0]/0\" "
+                          "\"Win_BattleWindow/Root/OrderBG/Weapon/imgSword(Clone)[1]/0\"\n"
+                          "state\nrun 4\nstate\n"
                           "inspect Win_GetWindow/Root/background/Building/txtCoin\n"
                           "inspect Win_GetWindow/Root/background/Building/txtEXP\nprefs\n",
                       "--seed 7");
     ASSERT_EQ(play.status, 0) << play.err;
     auto docs = JsonLines(play.out);
     ASSERT_EQ(docs.size(), 7u) << play.out;
-    EXPECT_EQ(docs[1]["board"], board);  // the same game as the look
-    const nlohmann::json& merged = docs[2];
-    EXPECT_EQ(merged["orders"][0]["WeaponNum"], 1);
+    // The offers of the tutorial: order 100 for one sword, everywhere.
+    ASSERT_EQ(docs[0]["offers"].size(), 3u) << docs[0];
+    for (const auto& offer : docs[0]["offers"]) {
+        EXPECT_EQ(offer["orderID"], 100);
+        EXPECT_EQ(offer["needNum"], 1);
+        EXPECT_EQ(offer["getCoin"], 16);
+        EXPECT_EQ(offer["getEXP"], 20);
+        EXPECT_GE(offer["buyer"].get<int>(), 1);
+    }
+    // The demonstration's two swords rest on the raised board.
+    const nlohmann::json& board = docs[1]["board"];
+    ASSERT_EQ(board["weaponList"].size(), 2u) << board;
+    for (const auto& w : board["weaponList"]) {
+        EXPECT_EQ(w["weapon"], "Sword0");
+        EXPECT_EQ(w["resting"], true);
+    }
+    EXPECT_EQ(docs[1]["orders"][0]["orderID"], 100);
+    EXPECT_EQ(docs[1]["orders"][0]["addOrderState"], "InUse");
+    EXPECT_EQ(docs[1]["isOnTeach"], true);
+    // Dragged one onto the other: the merged sword is promised to the order.
+    EXPECT_EQ(docs[2]["orders"][0]["WeaponNum"], 1);
     const nlohmann::json& done = docs[3];
     EXPECT_EQ(done["isOnTeach"], false);
     const auto& windows = done["windows"];

@@ -17,6 +17,7 @@
 #include "scene/FactoryView.h"
 #include "scene/MineInfo.h"
 #include "scene/Minecar.h"
+#include "scene/TunedFrame.h"
 
 using engine::Vec3;
 
@@ -59,6 +60,15 @@ void Tunnel::PlayAnim(const char* state) {
 
 void Tunnel::Update() {
     if (!miner) return;
+    // The miner was tuned at 60 frames a second: it throws one ore a step and takes a step to turn
+    // to its next task. A longer frame takes as many steps as 60 frames a second would.
+    const float dt = engine::Time::deltaTime();
+    const int steps = TunedSteps(dt);
+    stepTime = dt / static_cast<float>(steps);
+    for (int i = 0; i < steps; ++i) Step();
+}
+
+void Tunnel::Step() {
     switch (minerState) {
         case MinerState::Close:
         case MinerState::Mining:
@@ -138,7 +148,7 @@ void Tunnel::ChangeState(MinerState state) {
 void Tunnel::Move(float x, float z) {
     Vec3 goal = movePos->position() + Vec3{x, 0, z};
     Vec3 here = miner->position();
-    miner->SetPosition(engine::MoveTowards(here, goal, moveSpeed * engine::Time::deltaTime()));
+    miner->SetPosition(engine::MoveTowards(here, goal, moveSpeed * stepTime));
     // Face the point walked to, turning about the vertical only.
     Vec3 look = movePos->position() - miner->position();
     if (look.x * look.x + look.z * look.z > 1e-8f) {
@@ -182,7 +192,13 @@ void Tunnel::Fresh() {
 
 engine::Routine Tunnel::CoCountDown() {
     const double start = engine::Time::time();
-    while (engine::Time::time() - start < waitTime) co_await engine::WaitForSeconds{0.1f};
+    // Looks every 0.1 s counted from the start of the dig, so a frame step that is not a divisor
+    // of 0.1 s does not lengthen every look.
+    double look = start;
+    while (engine::Time::time() - start < waitTime) {
+        look += static_cast<double>(0.1f);
+        co_await engine::WaitForSeconds{static_cast<float>(std::max(0.0, look - engine::Time::time()))};
+    }
     coCountDown = 0;
     ChangeState(MinerState::MoveOut);
     isFull = true;

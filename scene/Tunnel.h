@@ -41,6 +41,8 @@ public:
     void ChangeState(MinerState state);
     // One walking step toward movePos + (x, 0, z), never past it.
     void Move(float x, float z);
+    // One step of the state machine, `stepTime` long.
+    void Step();
     // Throws one reserved ore into the current minecar.
     void SendToTarget();
     // Hides the load pieces the miner no longer carries.
@@ -70,6 +72,7 @@ public:
     engine::RoutineHandle coCountDown = 0;
     engine::Transform* gem = nullptr;
     std::vector<engine::GameObject*> gemList;
+    float stepTime = 0;  // seconds of the current step: the frame, or a share of a long one
 
 private:
     bool Arrived(engine::Vec3 target) const;

@@ -68,27 +68,39 @@ bool ReadRgbPng(const std::filesystem::path& file, int& w, int& h, std::vector<u
 }
 
 TEST(PngTest, WhatIsWrittenDecodesToTheSamePixelsAndAnUnwritableFileIsAnError) {
-    // Three by two with a padded row, as an SDL surface may have; the alpha byte is ignored.
-    const int w = 3, h = 2, pitch = 16;
-    std::vector<uint32_t> px(pitch / 4 * h, 0xDEADBEEF);
-    const uint32_t rows[2][3] = {{0xFFFF0000, 0x0000FF00, 0x800000FF}, {0xFF102030, 0xFF102030, 0xFFFFFFFF}};
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) px[static_cast<std::size_t>(y * pitch / 4 + x)] = rows[y][x];
+    // A tiny frame with padded rows, as an SDL surface may have, and a larger one with flat runs
+    // and noise, like a game frame; the alpha byte is ignored.
+    struct Case {
+        int w, h, pitch;
+    };
     const auto file = std::filesystem::temp_directory_path() / "forgeworks_png_test.png";
-    std::string error;
-    ASSERT_TRUE(engine::render::WritePng(file, w, h, px.data(), pitch, error)) << error;
-    int rw = 0, rh = 0;
-    std::vector<uint8_t> rgb;
-    ASSERT_TRUE(ReadRgbPng(file, rw, rh, rgb, error)) << error;
-    EXPECT_EQ(rw, w);
-    EXPECT_EQ(rh, h);
-    std::vector<uint8_t> expected;
-    for (const auto& r : rows)
-        for (uint32_t p : r) expected.insert(expected.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
-    EXPECT_EQ(rgb, expected);
+    for (const Case& c : {Case{3, 2, 16}, Case{37, 300, 37 * 4}}) {
+        SCOPED_TRACE(c.h);
+        std::vector<uint32_t> px(static_cast<std::size_t>(c.pitch / 4 * c.h), 0xDEADBEEF);
+        std::vector<uint8_t> expected;
+        uint32_t seed = 12345;
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                // Flat runs with some noise, like a frame.
+                const uint32_t p = (y / 40 % 2 ? 0x80336699u : 0xFFCC8844u) ^ ((seed >> 28) ? 0 : seed & 0xFFFFFF);
+                px[static_cast<std::size_t>(y * c.pitch / 4 + x)] = p;
+                expected.insert(expected.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
+            }
+        std::string error;
+        ASSERT_TRUE(engine::render::WritePng(file, c.w, c.h, px.data(), c.pitch, error)) << error;
+        int rw = 0, rh = 0;
+        std::vector<uint8_t> rgb;
+        ASSERT_TRUE(ReadRgbPng(file, rw, rh, rgb, error)) << error;
+        EXPECT_EQ(rw, c.w);
+        EXPECT_EQ(rh, c.h);
+        EXPECT_EQ(rgb, expected);
+    }
     std::filesystem::remove(file);
 
-    EXPECT_FALSE(engine::render::WritePng("/nonexistent-folder/x.png", w, h, px.data(), pitch, error));
+    std::string error;
+    const uint32_t one = 0;
+    EXPECT_FALSE(engine::render::WritePng("/nonexistent-folder/x.png", 1, 1, &one, 4, error));
     EXPECT_NE(error.find("/nonexistent-folder/x.png"), std::string::npos) << error;
 }
 

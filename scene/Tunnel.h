@@ -39,10 +39,13 @@ public:
     void Update();
     // Enters a state and runs its entry action.
     void ChangeState(MinerState state);
-    // One walking step toward movePos + (x, 0, z), never past it.
-    void Move(float x, float z);
-    // One step of the state machine, `stepTime` long.
-    void Step();
+    // One walking step toward movePos + (x, 0, z), never past it (or `steps` steps at once).
+    void Move(float x, float z, int steps = 1);
+    // Steps of the state machine, each `stepTime` long: takes one, or several where nothing but
+    // walking happens in them, up to `steps`; returns how many it took.
+    int Step(int steps);
+    // Walks toward movePos + (x, 0, z) for up to `steps` steps, stopping at the one that arrives.
+    int Walk(float x, float z, int steps);
     // Throws one reserved ore into the current minecar.
     void SendToTarget();
     // Hides the load pieces the miner no longer carries.

@@ -35,7 +35,7 @@ public:
 
     // Dig length and load size; a dig in progress compares against the new length at once.
     void SetData(float time, int32_t num, int32_t level);
-    // One step of the state machine.
+    // One frame of the state machine, in steps of at most a 60th of a second.
     void Update();
     // Enters a state and runs its entry action.
     void ChangeState(MinerState state);

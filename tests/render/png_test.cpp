@@ -1,6 +1,6 @@
 // The screenshot's PNG writer: a file a decoder reads back to the pixels it was given.
 #include <gtest/gtest.h>
-#include <libdeflate.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -30,7 +30,7 @@ bool ReadRgbPng(const std::filesystem::path& file, int& w, int& h, std::vector<u
         const uint32_t n = Be32(d, at);
         if (at + 12 + n > d.size()) return why = "a chunk runs past the end", false;
         const std::string type(d.begin() + static_cast<long>(at) + 4, d.begin() + static_cast<long>(at) + 8);
-        if (libdeflate_crc32(0, d.data() + at + 4, n + 4) != Be32(d, at + 8 + n)) return why = type + ": bad CRC", false;
+        if (crc32(0, d.data() + at + 4, n + 4) != Be32(d, at + 8 + n)) return why = type + ": bad CRC", false;
         const uint8_t* body = d.data() + at + 8;
         if (type == "IHDR") {
             w = static_cast<int>(Be32(d, at + 8));
@@ -45,11 +45,9 @@ bool ReadRgbPng(const std::filesystem::path& file, int& w, int& h, std::vector<u
     if (!ended) return why = "no IEND", false;
     const std::size_t row = static_cast<std::size_t>(w) * 3 + 1;
     std::vector<uint8_t> raw(row * static_cast<std::size_t>(h));
-    std::size_t got = 0;
-    libdeflate_decompressor* z = libdeflate_alloc_decompressor();
-    const auto result = libdeflate_zlib_decompress(z, idat.data(), idat.size(), raw.data(), raw.size(), &got);
-    libdeflate_free_decompressor(z);
-    if (result != LIBDEFLATE_SUCCESS || got != raw.size()) return why = "the image data does not inflate", false;
+    uLongf got = static_cast<uLongf>(raw.size());
+    if (uncompress(raw.data(), &got, idat.data(), static_cast<uLong>(idat.size())) != Z_OK || got != raw.size())
+        return why = "the image data does not inflate", false;
     rgb.assign(static_cast<std::size_t>(w) * 3 * static_cast<std::size_t>(h), 0);
     for (int y = 0; y < h; ++y) {
         const uint8_t filter = raw[row * static_cast<std::size_t>(y)];
@@ -68,13 +66,13 @@ bool ReadRgbPng(const std::filesystem::path& file, int& w, int& h, std::vector<u
 }
 
 TEST(PngTest, WhatIsWrittenDecodesToTheSamePixelsAndAnUnwritableFileIsAnError) {
-    // A tiny frame with padded rows, as an SDL surface may have, and a larger one with flat runs
-    // and noise, like a game frame; the alpha byte is ignored.
+    // A tiny frame with padded rows, as an SDL surface may have, and one large enough to be
+    // compressed in bands, with flat runs and noise like a game frame; the alpha byte is ignored.
     struct Case {
         int w, h, pitch;
     };
     const auto file = std::filesystem::temp_directory_path() / "forgeworks_png_test.png";
-    for (const Case& c : {Case{3, 2, 16}, Case{37, 300, 37 * 4}}) {
+    for (const Case& c : {Case{3, 2, 16}, Case{400, 1500, 400 * 4}}) {
         SCOPED_TRACE(c.h);
         std::vector<uint32_t> px(static_cast<std::size_t>(c.pitch / 4 * c.h), 0xDEADBEEF);
         std::vector<uint8_t> expected;

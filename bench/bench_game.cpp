@@ -1,16 +1,13 @@
 // The real game headless on an in-memory store: the cost of one frame of a late-game factory with
 // every building busy, the heap allocations such a frame makes, and the start-up of a new game.
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include "app/Game.h"
 #include "app/Options.h"
+#include "bench/CountingAllocator.h"
 #include "bench/LateGame.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -18,86 +15,6 @@
 #include "engine/store/PreferenceStore.h"
 #include "framework/WindowMgr.h"
 #include "model/CurrencyMgr.h"
-
-// This program replaces the global allocator with malloc/free to count allocations; g++ sees the
-// inlined free() of memory that came through operator new and warns of a mismatch that is not one.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-// Every operator new of this program is counted, so a frame's allocations can be read off as the
-// difference of two counts. Only this benchmark program replaces them.
-namespace {
-std::atomic<std::uint64_t> g_allocations{0};
-std::atomic<std::uint64_t> g_allocatedBytes{0};
-
-void* Allocate(std::size_t size) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    g_allocatedBytes.fetch_add(size, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* AllocateAligned(std::size_t size, std::align_val_t align) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    g_allocatedBytes.fetch_add(size, std::memory_order_relaxed);
-    const auto a = static_cast<std::size_t>(align);
-    // aligned_alloc wants a size that is a multiple of the alignment.
-    return std::aligned_alloc(a, (size + a - 1) / a * a);
-}
-void* OrThrow(void* p) {
-    if (!p) throw std::bad_alloc();
-    return p;
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return OrThrow(Allocate(size)); }
-void* operator new[](std::size_t size) { return OrThrow(Allocate(size)); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new(std::size_t size, std::align_val_t align) { return OrThrow(AllocateAligned(size, align)); }
-void* operator new[](std::size_t size, std::align_val_t align) { return OrThrow(AllocateAligned(size, align)); }
-void* operator new(std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
-    return AllocateAligned(size, align);
-}
-void* operator new[](std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
-    return AllocateAligned(size, align);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-
-// The preference store's SQLite allocates with malloc, out of sight of operator new: its
-// allocations are counted apart, through SQLite's own allocator hook, set before its first use.
-namespace {
-std::atomic<std::uint64_t> g_sqliteAllocations{0};
-sqlite3_mem_methods g_sqliteDefault{};
-
-void* SqliteMalloc(int size) {
-    g_sqliteAllocations.fetch_add(1, std::memory_order_relaxed);
-    return g_sqliteDefault.xMalloc(size);
-}
-void* SqliteRealloc(void* p, int size) {
-    g_sqliteAllocations.fetch_add(1, std::memory_order_relaxed);
-    return g_sqliteDefault.xRealloc(p, size);
-}
-
-const bool g_sqliteCounted = [] {
-    sqlite3_mem_methods counting{};
-    if (sqlite3_config(SQLITE_CONFIG_GETMALLOC, &g_sqliteDefault) != SQLITE_OK) return false;
-    counting = g_sqliteDefault;
-    counting.xMalloc = SqliteMalloc;
-    counting.xRealloc = SqliteRealloc;
-    return sqlite3_config(SQLITE_CONFIG_MALLOC, &counting) == SQLITE_OK;
-}();
-}  // namespace
 
 namespace {
 
@@ -141,21 +58,21 @@ void BM_LateGameFrame(benchmark::State& state) {
     }
     const std::size_t errorsBefore = engine::Log::Count(engine::LogLevel::Error);
     const double coinBefore = CurrencyMgr::Instance().Coin();
-    const std::uint64_t allocationsBefore = g_allocations.load(std::memory_order_relaxed);
-    const std::uint64_t bytesBefore = g_allocatedBytes.load(std::memory_order_relaxed);
-    const std::uint64_t sqliteBefore = g_sqliteAllocations.load(std::memory_order_relaxed);
+    const std::uint64_t allocationsBefore = bench::Allocations();
+    const std::uint64_t bytesBefore = bench::AllocatedBytes();
+    const std::uint64_t sqliteBefore = bench::SqliteAllocations();
     for (auto _ : state) engine::Engine::Step(kFrame);
     const auto frames = static_cast<double>(state.iterations());
     using benchmark::Counter;
     state.counters["allocs/frame"] =
-        Counter(static_cast<double>(g_allocations.load(std::memory_order_relaxed) - allocationsBefore),
+        Counter(static_cast<double>(bench::Allocations() - allocationsBefore),
                 Counter::kAvgIterations);
     state.counters["bytes/frame"] =
-        Counter(static_cast<double>(g_allocatedBytes.load(std::memory_order_relaxed) - bytesBefore),
+        Counter(static_cast<double>(bench::AllocatedBytes() - bytesBefore),
                 Counter::kAvgIterations);
-    if (g_sqliteCounted)
+    if (bench::SqliteCounted())
         state.counters["sqlite allocs/frame"] =
-            Counter(static_cast<double>(g_sqliteAllocations.load(std::memory_order_relaxed) - sqliteBefore),
+            Counter(static_cast<double>(bench::SqliteAllocations() - sqliteBefore),
                     Counter::kAvgIterations);
     // Coins earned per game second: shows the whole chain was delivering while it was measured.
     state.counters["coin/s"] = frames > 0 ? (CurrencyMgr::Instance().Coin() - coinBefore) / (frames * kFrame) : 0;

@@ -120,10 +120,19 @@ void FloorView::CutDown(float speed, float targetTime, const std::function<void(
     if (smokeFX && !smokeFX->IsPlaying()) smokeFX->Play();
     curTime += engine::Time::deltaTime() * speed;
     SetProgress(targetTime > 0 ? curTime / targetTime : 1.0f);
-    if (curTime >= targetTime) {
+    if (curTime < targetTime) return;
+    if (targetTime <= 0) {
         curTime = 0;
         if (action) action();
+        return;
     }
+    // The time beyond the target counts toward the next weapon, so one is made every targetTime
+    // seconds whatever the frame step; a frame longer than that makes those due in it, while
+    // ingots last.
+    do {
+        curTime -= targetTime;
+        if (action) action();
+    } while (curTime >= targetTime && m_getNum >= cost);
 }
 
 void FloorView::OnIngotEnter(engine::Collider&, engine::Collider& other) {

@@ -45,8 +45,8 @@ public:
     void CreateProduct();
     // A weapon reached the box: its gain (truncated) joins the box.
     void FinishCheck();
-    // Advances the production timer by the frame time * speed; runs `action` when it reaches
-    // `targetTime`.
+    // Advances the production timer by the frame time * speed; runs `action` each time it reaches
+    // `targetTime`, keeping the time beyond it.
     void CutDown(float speed, float targetTime, const std::function<void()>& action);
     // The upgrade arrow for the current coins (RefreshUpgradeArrow).
     void OnCoinChange();

@@ -28,6 +28,7 @@
 #include "scene/FactoryViewMgr.h"
 #include "scene/FxEarnProxy.h"
 #include "scene/SavedLevel.h"
+#include "scene/TunedFrame.h"
 #include "scene/UpgradeArrow.h"
 
 namespace {
@@ -354,29 +355,28 @@ void HorseMgr::SpawnCoin(engine::Transform* pile) {
 engine::Routine HorseMgr::CoStartSpawnCoin() {
     const int32_t h = maxNum / 2;
     const int32_t t = maxNum / 3;
-    // One coin per wait of about eight frames.
-    auto pause = [this] { return engine::WaitForSeconds{spawnDelayTime * engine::Time::deltaTime()}; };
-    if (boxNum == 3) {
-        while (cur_Num > 2 * t) {
-            SpawnCoin(coin3);
-            co_await pause();
+    // The boxes in use, from the highest down, each emptied down to the cargo the boxes below hold.
+    struct Phase {
+        engine::Transform* pile;
+        int32_t downTo;
+    };
+    Phase phases[3];
+    int32_t count = 0;
+    if (boxNum == 3) phases[count++] = {coin3, 2 * t};
+    if (boxNum == 3 || boxNum == 2) phases[count++] = {coin2, boxNum == 3 ? t : h};
+    if (boxNum >= 1 && boxNum <= 3) phases[count++] = {coin1, 0};
+    // One coin per pause of eight frames at 60 frames a second. Each pause is counted from when the
+    // last one fell due, so a frame longer than a pause throws the coins due in it.
+    const double pause = static_cast<double>(spawnDelayTime * kTunedFrame);
+    double due = engine::Time::time();
+    for (int32_t i = 0; i < count; ++i) {
+        while (cur_Num > phases[i].downTo) {
+            SpawnCoin(phases[i].pile);
+            due += pause;
+            const double now = engine::Time::time();
+            if (due > now) co_await engine::WaitForSeconds{static_cast<float>(due - now)};
         }
-        SetActive(coin3, false);
-    }
-    if (boxNum == 3 || boxNum == 2) {
-        const int32_t floorOfBox2 = boxNum == 3 ? t : h;
-        while (cur_Num > floorOfBox2) {
-            SpawnCoin(coin2);
-            co_await pause();
-        }
-        SetActive(coin2, false);
-    }
-    if (boxNum >= 1 && boxNum <= 3) {
-        while (cur_Num > 0) {
-            SpawnCoin(coin1);
-            co_await pause();
-        }
-        SetActive(coin1, false);
+        SetActive(phases[i].pile, false);
     }
     spFollow->SetFollowSpeed(speed);
     ShowEarn(m_curCoin);

@@ -130,7 +130,7 @@ public:
     engine::Transform* movePos = nullptr;
     engine::Transform* earnPos = nullptr;
     std::vector<FxEarnProxy*> earnProxyList;
-    float spawnDelayTime = 8;
+    float spawnDelayTime = 8;  // the pause between two delivered coins, in frames at 60 a second
     engine::RoutineHandle coSpwanCoin = 0;
 
 private:

@@ -50,10 +50,18 @@ void MeltInfo::CutDown(float factor, float target, const std::function<void()>& 
     if (smokeFX && !smokeFX->IsPlaying()) smokeFX->Play();
     curTime += engine::Time::deltaTime() * factor;
     if (imgProgress) imgProgress->SetFillAmount(target > 0 ? curTime / target : 1);
-    if (curTime >= target) {
+    if (curTime < target) return;
+    if (target <= 0) {
         curTime = 0;
         if (action) action();
+        return;
     }
+    // The time beyond the period counts toward the next ingot, so one leaves every period whatever
+    // the frame step; a frame longer than the period melts those due in it, while ore lasts.
+    do {
+        curTime -= target;
+        if (action) action();
+    } while (curTime >= target && m_num >= cost);
 }
 
 void MeltInfo::AddMeltNum() {

@@ -27,8 +27,8 @@ public:
 
     // The melt step of one frame.
     void Update();
-    // One frame of countdown toward `target` seconds; runs `action` when it is reached and drops the
-    // time beyond it.
+    // One frame of countdown toward `target` seconds; runs `action` each time it is reached, keeping
+    // the time beyond it.
     void CutDown(float factor, float target, const std::function<void()>& action);
     void AddMeltNum();
     void FreshNum();

@@ -138,9 +138,15 @@ void Minecar::Update() {
     }
     if (minecarState == MinecarState::Fall) {
         const double now = engine::Time::time();
-        if (now - static_cast<double>(lastTime) > UnloadInterval(waitTime, tracmcarInfo->level())) {
-            lastTime = static_cast<float>(now);
+        const double interval = UnloadInterval(waitTime, tracmcarInfo->level());
+        // A throw every interval, each counted from when the last one fell due, so a frame longer
+        // than the interval throws those due in it. A last throw older than the frame before
+        // belongs to an earlier unloading: this one starts now.
+        while (minecarState == MinecarState::Fall && now - lastTime > interval) {
+            const bool earlierUnloading = now - lastTime > interval + engine::Time::deltaTime();
+            lastTime = earlierUnloading ? now : lastTime + interval;
             Send();
+            if (interval <= 0) break;  // no pace to keep: one throw a frame
         }
     }
     if (itemGO->activeSelf() && spFollow && spFollow->spline() && spFollow->percent() == 0.0) {

@@ -80,7 +80,7 @@ public:
     engine::Vec3 offset;
     engine::TriggerProxy* triggerProxy = nullptr;
     float waitTime = 0.1f;
-    float lastTime = 0;
+    double lastTime = 0;  // game time the last unloading throw fell due (double: game time grows large)
 
 private:
     void FreshText();

@@ -17,6 +17,7 @@
 #include "scene/FactoryView.h"
 #include "scene/MineInfo.h"
 #include "scene/Minecar.h"
+#include "scene/TunedFrame.h"
 
 using engine::Vec3;
 
@@ -59,30 +60,41 @@ void Tunnel::PlayAnim(const char* state) {
 
 void Tunnel::Update() {
     if (!miner) return;
+    // The miner was tuned at 60 frames a second: it throws one ore a step and takes a step to turn
+    // to its next task. A longer frame takes as many steps as 60 frames a second would.
+    const float dt = engine::Time::deltaTime();
+    const int steps = TunedSteps(dt);
+    stepTime = dt / static_cast<float>(steps);
+    for (int left = steps; left > 0;) left -= Step(left);
+}
+
+int Tunnel::Step(int steps) {
     switch (minerState) {
         case MinerState::Close:
         case MinerState::Mining:
-            break;
+            return steps;  // nothing to do in this frame: the dig routine drives Mining
         case MinerState::MoveOut:
-            if (!Arrived(movePos->position())) Move(0, 0);
-            else ChangeState(isFull ? MinerState::MoveToCar : MinerState::MoveIn);
-            break;
+            if (!Arrived(movePos->position())) return Walk(0, 0, steps);
+            ChangeState(isFull ? MinerState::MoveToCar : MinerState::MoveIn);
+            return 1;
         case MinerState::MoveToCar:
             if (!minercar || minercar->minecarState != MinecarState::Wait) {
                 ChangeState(MinerState::MoveToCar);
             } else if (!Arrived(movePos->position() + minecarOffset)) {
-                Move(minecarOffset.x, minecarOffset.z);
+                return Walk(minecarOffset.x, minecarOffset.z, steps);
             } else {
                 ChangeState(MinerState::Send);
             }
-            break;
+            return 1;
         case MinerState::MoveIn:
-            if (!Arrived(movePos->position())) Move(0, 0);
-            else ChangeState(MinerState::Mining);
-            break;
+            if (!Arrived(movePos->position())) return Walk(0, 0, steps);
+            ChangeState(MinerState::Mining);
+            return 1;
         case MinerState::Wait:
-            if (mineInfo->factoryView->GetMinecarTarget()) ChangeState(MinerState::MoveToCar);
-            break;
+            // The carts change state only in their own update: none waits for the rest of this frame.
+            if (!mineInfo->factoryView->GetMinecarTarget()) return steps;
+            ChangeState(MinerState::MoveToCar);
+            return 1;
         case MinerState::Send:
             if (!minercar->Full() && getNum > 0) {
                 SendToTarget();
@@ -90,8 +102,22 @@ void Tunnel::Update() {
             } else {
                 ChangeState(getNum > 0 ? MinerState::MoveToCar : MinerState::MoveOut);
             }
-            break;
+            return 1;
     }
+    return steps;
+}
+
+int Tunnel::Walk(float x, float z, int steps) {
+    // The steps up to the one that brings the miner within arrival distance, taken at once: the
+    // point walked to stands still during the miner's update.
+    const float stride = moveSpeed * stepTime;
+    int n = steps;
+    if (steps > 1 && stride > 0) {
+        const float left = engine::Distance(miner->position(), movePos->position() + Vec3{x, 0, z}) - kArriveDistance;
+        n = std::clamp(static_cast<int>(std::ceil(left / stride)), 1, steps);
+    }
+    Move(x, z, n);
+    return n;
 }
 
 void Tunnel::ChangeState(MinerState state) {
@@ -135,10 +161,10 @@ void Tunnel::ChangeState(MinerState state) {
     }
 }
 
-void Tunnel::Move(float x, float z) {
+void Tunnel::Move(float x, float z, int steps) {
     Vec3 goal = movePos->position() + Vec3{x, 0, z};
     Vec3 here = miner->position();
-    miner->SetPosition(engine::MoveTowards(here, goal, moveSpeed * engine::Time::deltaTime()));
+    miner->SetPosition(engine::MoveTowards(here, goal, moveSpeed * stepTime * static_cast<float>(steps)));
     // Face the point walked to, turning about the vertical only.
     Vec3 look = movePos->position() - miner->position();
     if (look.x * look.x + look.z * look.z > 1e-8f) {
@@ -182,7 +208,13 @@ void Tunnel::Fresh() {
 
 engine::Routine Tunnel::CoCountDown() {
     const double start = engine::Time::time();
-    while (engine::Time::time() - start < waitTime) co_await engine::WaitForSeconds{0.1f};
+    // Looks every 0.1 s counted from the start of the dig, so a frame step that is not a divisor
+    // of 0.1 s does not lengthen every look.
+    double look = start;
+    while (engine::Time::time() - start < waitTime) {
+        look += static_cast<double>(0.1f);
+        co_await engine::WaitForSeconds{static_cast<float>(std::max(0.0, look - engine::Time::time()))};
+    }
     coCountDown = 0;
     ChangeState(MinerState::MoveOut);
     isFull = true;

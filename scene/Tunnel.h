@@ -35,12 +35,17 @@ public:
 
     // Dig length and load size; a dig in progress compares against the new length at once.
     void SetData(float time, int32_t num, int32_t level);
-    // One step of the state machine.
+    // One frame of the state machine, in steps of at most a 60th of a second.
     void Update();
     // Enters a state and runs its entry action.
     void ChangeState(MinerState state);
-    // One walking step toward movePos + (x, 0, z), never past it.
-    void Move(float x, float z);
+    // One walking step toward movePos + (x, 0, z), never past it (or `steps` steps at once).
+    void Move(float x, float z, int steps = 1);
+    // Steps of the state machine, each `stepTime` long: takes one, or several where nothing but
+    // walking happens in them, up to `steps`; returns how many it took.
+    int Step(int steps);
+    // Walks toward movePos + (x, 0, z) for up to `steps` steps, stopping at the one that arrives.
+    int Walk(float x, float z, int steps);
     // Throws one reserved ore into the current minecar.
     void SendToTarget();
     // Hides the load pieces the miner no longer carries.
@@ -70,6 +75,7 @@ public:
     engine::RoutineHandle coCountDown = 0;
     engine::Transform* gem = nullptr;
     std::vector<engine::GameObject*> gemList;
+    float stepTime = 0;  // seconds of the current step: the frame, or a share of a long one
 
 private:
     bool Arrived(engine::Vec3 target) const;

@@ -1,11 +1,12 @@
 #include "engine/render/OffscreenTarget.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 
 #include <cmath>
 
 #include "engine/Input.h"
+#include "engine/World.h"
+#include "engine/render/Png.h"
 #include "engine/render/Renderer.h"
 
 namespace engine::render {
@@ -54,30 +55,35 @@ bool OffscreenTarget::SavePng(const std::filesystem::path& file, std::string& er
         error = "no frame to save: " + error_;
         return false;
     }
-    // The frame is opaque whatever the blending left in the alpha channel.
-    SDL_Surface* copy = SDL_ConvertSurfaceFormat(surface_, SDL_PIXELFORMAT_RGB24, 0);
-    if (!copy) {
-        error = std::string("cannot convert the frame: ") + SDL_GetError();
-        return false;
-    }
-    int status = IMG_SavePNG(copy, file.string().c_str());
-    SDL_FreeSurface(copy);
-    if (status != 0) {
-        error = "cannot write " + file.string() + ": " + IMG_GetError();
-        return false;
-    }
-    return true;
+    return WritePng(file, width_, height_, static_cast<const uint32_t*>(surface_->pixels), surface_->pitch, error);
 }
+
+namespace {
+// The screenshot target outlives each screenshot, so the sprites and texts it has drawn are drawn
+// only once per process (and size). Dropped when the world is reset; left to the system at exit.
+OffscreenTarget* g_shots = nullptr;
+
+void DropShots() {
+    delete g_shots;
+    g_shots = nullptr;
+}
+}  // namespace
 
 bool SaveScreenshot(const std::filesystem::path& file, std::string& error) {
     Vec2 size = Input::screenSize();
-    OffscreenTarget target(static_cast<int>(std::lround(size.x)), static_cast<int>(std::lround(size.y)));
-    if (!target.ok()) {
-        error = target.error();
-        return false;
+    const int w = static_cast<int>(std::lround(size.x)), h = static_cast<int>(std::lround(size.y));
+    if (g_shots && (g_shots->width() != w || g_shots->height() != h)) DropShots();
+    if (!g_shots) {
+        auto target = std::make_unique<OffscreenTarget>(w, h);
+        if (!target->ok()) {
+            error = target->error();
+            return false;
+        }
+        g_shots = target.release();
+        AtWorldReset(DropShots);
     }
-    target.Draw();
-    return target.SavePng(file, error);
+    g_shots->Draw();
+    return g_shots->SavePng(file, error);
 }
 
 }  // namespace engine::render

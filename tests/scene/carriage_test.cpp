@@ -282,6 +282,28 @@ TEST_F(CarriageTest, TheDepotEmptiesTheBoxesFromTheTopDownAndPaysOnce) {
     }
 }
 
+// A coin leaves every eight 60ths of a second whatever the frame step: a longer frame throws the
+// coins due in it, so the delivery takes as long at 5 frames a second as at 60.
+TEST_F(CarriageTest, TheDeliveryTakesTheSameTimeAtAnyFrameStep) {
+    for (float dt : {test::kFrame, 1.0f / 30.0f, 0.2f}) {
+        SCOPED_TRACE(dt);
+        ChainScene::Start({{"Coin", std::string("0")}});
+        HorseMgr& h = Horse();
+        h.maxNum = 120;
+        h.boxNum = 3;
+        h.cur_Num = 120;  // a step of 2: 60 coins
+        h.SetCurCoin(777);
+        h.FreshCoinBox();
+        h.spFollow->SetFollowSpeed(0);
+        const double start = engine::Time::time();
+        h.coSpwanCoin = CoDelegator::Coroutine(h.CoStartSpawnCoin());
+        ASSERT_TRUE(test::StepUntil([&] { return h.coSpwanCoin == 0; }, 100 * 60, dt));
+        EXPECT_NEAR(engine::Time::time() - start, 60 * 8 / 60.0, dt + 1e-4);
+        EXPECT_EQ(CurrencyMgr::Instance().Coin(), 777);
+        engine::ResetWorld();
+    }
+}
+
 TEST_F(CarriageTest, ASecondDepotEntryDuringADeliveryStartsNoOther) {
     ChainScene::Start({{"Coin", std::string("0")}});
     HorseMgr& h = Horse();

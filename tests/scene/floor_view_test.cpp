@@ -111,6 +111,20 @@ TEST_F(FloorViewTest, ProductionRunsWhileIngotsLastAndRestartsFromZero) {
     EXPECT_EQ(LocalSave::GetInt("Floor(Clone)_Sword_GetNum", -1), 0);
 }
 
+// The time beyond each weapon counts toward the next, so the count made does not depend on the
+// frame step; a frame longer than the production time makes the weapons due in it.
+TEST_F(FloorViewTest, TheWeaponsMadeInAGivenTimeDoNotDependOnTheFrameStep) {
+    for (float dt : {test::kFrame, 0.1f, 0.2f, 0.5f}) {
+        SCOPED_TRACE(dt);
+        FloorView* floor = StartWith({{"Floor_Sword", 1}}, 0);
+        floor->floorInfo()->needTime = 0.3f;
+        Deliver(*floor, 100);
+        test::StepSeconds(6.0f, dt);  // 20 production times
+        EXPECT_EQ(floor->getnum(), 80);
+        engine::ResetWorld();
+    }
+}
+
 TEST_F(FloorViewTest, WeaponsRideTheBeltIntoTheBoxAndTheBoxIsPaidAtTheNextStart) {
     FloorView* floor = StartWith({{"Floor_Sword", 1}}, 0);
     floor->floorInfo()->needTime = 1;

@@ -63,8 +63,8 @@ TEST_F(FurnaceTest, AStockOfThreeWithATwoSecondPeriodMeltsThreeIngotsTwoSecondsA
         last = slot.Num();
     }
     ASSERT_EQ(made.size(), 3u);
-    // The time beyond each period is dropped, so each ingot may come up to a frame late.
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(made[i], 2.0 * (i + 1), (i + 1) * 1.5 * test::kFrame);
+    // The time beyond each period counts toward the next, so no ingot is more than a frame late.
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(made[i], 2.0 * (i + 1), 1.5 * test::kFrame);
     EXPECT_EQ(texts, (std::vector<std::string>{"2", "1", "0"}));
     EXPECT_EQ(LocalSave::GetInt("MeltingNum", -1), 0);
     EXPECT_EQ(slot.curTime, 0.0f);

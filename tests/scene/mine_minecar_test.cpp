@@ -351,7 +351,8 @@ TEST_F(MineMinecarTest, CartsStopAtTheFurnaceUnloadOneByOneAndComeBackToTheLoadi
         // The other carts roll with it and stand behind it while it unloads.
         for (int i = 1; i < carts; ++i) EXPECT_EQ(ChainScene::Cart(view, i).minecarState, MinecarState::Stop);
 
-        // Each throw comes on the first frame after the interval.
+        // A throw every interval, counted from when the last one fell due: each gap is within a
+        // frame of the interval and the gaps add up to it.
         std::vector<double> throws;
         int last = first.curNum;
         while (first.curNum > 0 && throws.size() < 60) {
@@ -362,9 +363,11 @@ TEST_F(MineMinecarTest, CartsStopAtTheFurnaceUnloadOneByOneAndComeBackToTheLoadi
         ASSERT_GE(throws.size(), 5u);
         for (std::size_t i = 1; i < throws.size(); ++i) {
             const double gap = throws[i] - throws[i - 1];
-            EXPECT_GT(gap, c.interval - 1e-5);
+            EXPECT_GT(gap, c.interval - test::kFrame - 1e-5);
             EXPECT_LT(gap, c.interval + test::kFrame + 1e-5);
         }
+        const double gaps = static_cast<double>(throws.size() - 1);
+        EXPECT_NEAR((throws.back() - throws.front()) / gaps, c.interval, test::kFrame / gaps + 1e-5);
         // Empty: it rolls on past the furnace to the path's start and reappears at the loading point.
         ASSERT_TRUE(test::StepUntil([&] { return first.minecarState == MinecarState::Move; }, 60));
         EXPECT_FALSE(first.isFullFinish);

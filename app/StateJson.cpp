@@ -1,5 +1,6 @@
 #include "app/StateJson.h"
 
+#include "engine/Camera.h"
 #include "engine/Enum.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
@@ -14,6 +15,7 @@
 #include "game/GameStateMgr.h"
 #include "game/TimeMgr.h"
 #include "model/CurrencyMgr.h"
+#include "scene/CameraMgr.h"
 #include "scene/FactoryView.h"
 #include "scene/FactoryViewMgr.h"
 #include "scene/FloorView.h"
@@ -93,6 +95,12 @@ nlohmann::json BuildStateJson() {
     s["floors"] = floors;
     s["unlockSign"] = views.currentFactoryView ? views.currentFactoryView->ShownUnlockSign() : -1;
     AddChainState(s, views.currentFactoryView);
+    // Reading the state must not create the camera controller.
+    if (CameraMgr::Exists() && CameraMgr::Instance().cam) {
+        const engine::Camera& cam = *CameraMgr::Instance().cam;
+        const engine::Vec3 at = cam.transform()->position();
+        s["camera"] = {{"x", at.x}, {"z", at.z}, {"orthographicSize", cam.orthographicSize()}};
+    }
     return s;
 }
 

@@ -21,6 +21,7 @@
 #include "model/CurrencyMgr.h"
 #include "model/FactoryMgr.h"
 #include "scene/BezierMgr.h"
+#include "scene/CameraMgr.h"
 #include "scene/FXMgr.h"
 #include "scene/FactoryViewMgr.h"
 #include "scene/HorseMgr.h"
@@ -57,6 +58,7 @@ void Launch::InitClient() {
 // The order is fixed: camera, the pools' messages, currency, factory model, factory view, carriage,
 // effects, time manager, then the main screen; each manager reads what the ones before it set up.
 void Launch::InitLogic() {
+    CameraMgr::Instance().Init();
     InstantiateMgr::Instance().InitMsg();
     CurrencyMgr::Instance().Init();
     FactoryMgr::Instance().Init();
@@ -71,6 +73,7 @@ void Launch::InitLogic() {
 
 void Launch::Update() {
     if (startFailed()) return;
+    CameraMgr::Instance().OnUpdate();
     FactoryMgr::Instance().OnUpdate();
     FactoryViewMgr::Instance().Update();
     BezierMgr::Instance().Update();

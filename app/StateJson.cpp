@@ -3,6 +3,7 @@
 #include "engine/Camera.h"
 #include "engine/Enum.h"
 #include "engine/GameObject.h"
+#include "engine/Resources.h"
 #include "engine/Time.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/ParticleEffect.h"
@@ -24,6 +25,7 @@
 #include "scene/MineInfo.h"
 #include "scene/TracmcarInfo.h"
 #include "ui/BattleWindow.h"
+#include "ui/UpgradeWindow.h"
 
 namespace {
 nlohmann::json Vec(engine::Vec3 v) { return nlohmann::json::array({v.x, v.y, v.z}); }
@@ -60,6 +62,35 @@ void AddChainState(nlohmann::json& s, const FactoryView* view) {
                          {"isFull", horse.isFull},
                          {"percent", HorseMgr::Percent(horse.cur_Num, horse.maxNum)}};
     }
+}
+// The sprite an image shows, or null while it is hidden or shows none.
+nlohmann::json SpriteName(const engine::Image* image) {
+    if (!image || !image->gameObject()->activeInHierarchy() || !image->sprite()) return nullptr;
+    return image->sprite()->name;
+}
+
+std::string TextOf(const engine::Text* text) { return text ? text->text() : std::string(); }
+
+// The rows the upgrade panel shows, while it is open.
+void AddUpgradeState(nlohmann::json& s) {
+    const UpgradeWindow* panel = UpgradeWindow::Created();
+    if (!panel || !panel->hasOpen) return;
+    nlohmann::json rows = nlohmann::json::array();
+    for (const UpgradeProxy* row : panel->ShownRows())
+        rows.push_back({{"index", row->index},
+                        {"buildType", engine::EnumName(row->buildType)},
+                        {"buildIndex", row->buildIndex},
+                        {"level", row->level},
+                        {"needMoney", row->needMoney},
+                        {"title", TextOf(row->txtTittle)},
+                        {"txtUpgradeCoin", TextOf(row->txtUpgradeCoin)},
+                        {"txtEff", TextOf(row->txtEff)},
+                        {"txtPrice", TextOf(row->txtPrice)},
+                        {"starsLit", row->StarsLit()},
+                        {"fillAmount", row->imgProgress ? row->imgProgress->fillAmount() : 0.0f},
+                        {"imgWeapon", SpriteName(row->imgWeapon)},
+                        {"imgNextWeapon", SpriteName(row->imgNextWeapon)}});
+    s["upgrade"] = rows;
 }
 }  // namespace
 
@@ -101,6 +132,7 @@ nlohmann::json BuildStateJson() {
         const engine::Vec3 at = cam.transform()->position();
         s["camera"] = {{"x", at.x}, {"z", at.z}, {"orthographicSize", cam.orthographicSize()}};
     }
+    AddUpgradeState(s);
     return s;
 }
 

@@ -11,6 +11,7 @@
 #include "framework/WindowInfo.h"
 #include "scene/FxEarnProxy.h"
 #include "ui/BattleWindow.h"
+#include "ui/UpgradeWindow.h"
 
 void RegisterGameComponents() {
     // The window manager's own parts.
@@ -23,6 +24,7 @@ void RegisterGameComponents() {
     SettingWindow::RegisterComponent();
     MsgTipWindow::RegisterComponent();
     BattleWindow::RegisterComponent();
+    UpgradeWindow::RegisterComponent();
     // Parts of templates.
     FPSDisplay::RegisterComponent();
     AnimText::RegisterComponent();

@@ -25,6 +25,7 @@
 #include "scene/FXMgr.h"
 #include "scene/FactoryViewMgr.h"
 #include "scene/HorseMgr.h"
+#include "ui/UpgradeWindow.h"
 
 void Launch::Awake() {
     // Launch adopts itself instead of running the duplicate check of other scene singletons.
@@ -59,6 +60,8 @@ void Launch::InitClient() {
 // effects, time manager, then the main screen; each manager reads what the ones before it set up.
 void Launch::InitLogic() {
     CameraMgr::Instance().Init();
+    // A tapped building opens its upgrade panel.
+    CameraMgr::openUpgrade.Set(&UpgradeWindow::OpenFor);
     InstantiateMgr::Instance().InitMsg();
     CurrencyMgr::Instance().Init();
     FactoryMgr::Instance().Init();

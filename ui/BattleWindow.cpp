@@ -18,6 +18,7 @@
 #include "model/CurrencyMgr.h"
 #include "scene/FactoryViewMgr.h"
 #include "scene/FloorUnlockProxy.h"
+#include "ui/UpgradeWindow.h"
 
 using engine::Vec3;
 
@@ -171,8 +172,7 @@ void BattleWindow::OnUPClick() {
 void BattleWindow::OnUpgradeClick() {
     isOnBattle = false;
     if (upgradeFinger) upgradeFinger->gameObject()->SetActive(false);
-    // By name: the upgrade panel is created from its template on first use.
-    WindowMgr::Instance().OpenWindow("UpgradeWindow");
+    UpgradeWindow::OpenForLowestFloor();
 }
 
 void BattleWindow::OnOtherWindowClose(const MsgArgs&) {

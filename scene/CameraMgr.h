@@ -25,7 +25,7 @@ public:
     static Hook<void(BuildType, int32_t)> openUpgrade;
     // Orthographic size per wheel notch (a positive notch zooms in).
     static constexpr float kWheelZoomPerNotch = 0.6f;
-    // How far a pick reaches, in world units, and the physics layer buildings are tapped on.
+    // How far a pick reaches, in world units; buildings are picked on the "UpgradeBuild" layer only.
     static constexpr float kRayDistance = 100;
 
     engine::Camera* cam = nullptr;

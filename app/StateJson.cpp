@@ -1,7 +1,9 @@
 #include "app/StateJson.h"
 
+#include "engine/Camera.h"
 #include "engine/Enum.h"
 #include "engine/GameObject.h"
+#include "engine/Resources.h"
 #include "engine/Time.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/ParticleEffect.h"
@@ -15,6 +17,7 @@
 #include "game/GameStateMgr.h"
 #include "game/TimeMgr.h"
 #include "model/CurrencyMgr.h"
+#include "scene/CameraMgr.h"
 #include "scene/FactoryView.h"
 #include "scene/FactoryViewMgr.h"
 #include "scene/FloorView.h"
@@ -27,6 +30,8 @@
 #include "ui/AddOrderProxy.h"
 #include "ui/BattleWindow.h"
 #include "ui/OrderWindow.h"
+
+#include "ui/UpgradeWindow.h"
 
 namespace {
 nlohmann::json Vec(engine::Vec3 v) { return nlohmann::json::array({v.x, v.y, v.z}); }
@@ -144,6 +149,36 @@ nlohmann::json OffersState(const OrderWindow& window) {
     return offers;
 }
 
+
+// The sprite an image shows, or null while it is hidden or shows none.
+nlohmann::json SpriteName(const engine::Image* image) {
+    if (!image || !image->gameObject()->activeInHierarchy() || !image->sprite()) return nullptr;
+    return image->sprite()->name;
+}
+
+std::string TextOf(const engine::Text* text) { return text ? text->text() : std::string(); }
+
+// The rows the upgrade panel shows, while it is open.
+void AddUpgradeState(nlohmann::json& s) {
+    const UpgradeWindow* panel = UpgradeWindow::Created();
+    if (!panel || !panel->hasOpen) return;
+    nlohmann::json rows = nlohmann::json::array();
+    for (const UpgradeProxy* row : panel->ShownRows())
+        rows.push_back({{"index", row->index},
+                        {"buildType", engine::EnumName(row->buildType)},
+                        {"buildIndex", row->buildIndex},
+                        {"level", row->level},
+                        {"needMoney", row->needMoney},
+                        {"title", TextOf(row->txtTittle)},
+                        {"txtUpgradeCoin", TextOf(row->txtUpgradeCoin)},
+                        {"txtEff", TextOf(row->txtEff)},
+                        {"txtPrice", TextOf(row->txtPrice)},
+                        {"starsLit", row->StarsLit()},
+                        {"fillAmount", row->imgProgress ? row->imgProgress->fillAmount() : 0.0f},
+                        {"imgWeapon", SpriteName(row->imgWeapon)},
+                        {"imgNextWeapon", SpriteName(row->imgNextWeapon)}});
+    s["upgrade"] = rows;
+}
 }  // namespace
 
 nlohmann::json BuildStateJson() {
@@ -181,6 +216,13 @@ nlohmann::json BuildStateJson() {
     s["floors"] = floors;
     s["unlockSign"] = views.currentFactoryView ? views.currentFactoryView->ShownUnlockSign() : -1;
     AddChainState(s, views.currentFactoryView);
+    // Reading the state must not create the camera controller.
+    if (CameraMgr::Exists() && CameraMgr::Instance().cam) {
+        const engine::Camera& cam = *CameraMgr::Instance().cam;
+        const engine::Vec3 at = cam.transform()->position();
+        s["camera"] = {{"x", at.x}, {"z", at.z}, {"orthographicSize", cam.orthographicSize()}};
+    }
+    AddUpgradeState(s);
     return s;
 }
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Camera.h"
 #include "engine/Input.h"
 
 void WindowInput::SetOutput(engine::Vec2 outputPixels, engine::Vec2 pixelsPerWindowUnit) {
@@ -37,16 +36,6 @@ int WindowInput::FreeFingerId() const {
         for (const auto& [f, n] : fingers_) used = used || n == id;
         if (!used) return id;
     }
-}
-
-void WindowInput::WheelZoom(float notches) {
-    engine::Camera* cam = engine::Camera::main();
-    if (!cam || notches == 0) return;
-    const float size = cam->orthographicSize();
-    float next = size - notches * kZoomPerNotch;
-    if (notches > 0) next = std::max(next, std::min(size, kZoomMin));
-    else next = std::min(next, std::max(size, kZoomMax));
-    cam->SetOrthographicSize(next);
 }
 
 bool WindowInput::Handle(const SDL_Event& e) {
@@ -97,7 +86,6 @@ bool WindowInput::Handle(const SDL_Event& e) {
             float notches = e.wheel.preciseY;
             if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
             Input::QueueScroll(notches);
-            WheelZoom(notches);
             break;
         }
         case SDL_FINGERDOWN:

@@ -8,13 +8,11 @@ union SDL_Event;
 
 // Turns the window's SDL events into the engine's input: the left mouse button is the primary
 // pointer and a finger, real fingers are touches (the first one down also drives the pointer),
-// the wheel zooms the main camera, Escape asks to quit, and A and B are passed on only as
-// development keys. Of the two events SDL sends for one click or one touch, one is taken.
+// the wheel's notches are passed on (the camera controller zooms with them), Escape asks to quit,
+// and A and B are passed on only as development keys. Of the two events SDL sends for one click or
+// one touch, one is taken.
 class WindowInput {
 public:
-    // Wheel zoom per notch, in orthographic size, and the zoom bounds of the camera controller.
-    static constexpr float kZoomPerNotch = 0.6f;
-    static constexpr float kZoomMin = 6, kZoomMax = 12;
     // The interface's portrait reference.
     static constexpr float kReferenceWidth = 1080, kReferenceHeight = 1920;
 
@@ -33,9 +31,6 @@ public:
     const Area& gameArea() const { return area_; }
     // False when the player asked to quit (Escape, closing the window).
     bool Handle(const SDL_Event& e);
-    // Zooms the main camera by wheel notches (positive: closer), never past the bounds; a camera
-    // already outside them may only come back.
-    static void WheelZoom(float notches);
 
 private:
     engine::Vec2 FromWindow(float x, float y) const;

@@ -23,6 +23,25 @@ Vec3 Slerp(Vec3 a, Vec3 b, float t) {
     return dir * len;
 }
 
+Vec3 SmoothDamp(Vec3 current, Vec3 target, Vec3& velocity, float smoothTime, float deltaTime) {
+    if (deltaTime <= 0) return current;
+    smoothTime = std::max(smoothTime, 1e-4f);
+    // The spring's exact decay e^-x, by its usual rational approximation.
+    const float omega = 2.0f / smoothTime;
+    const float x = omega * deltaTime;
+    const float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+    const Vec3 change = current - target;
+    const Vec3 temp = (velocity + change * omega) * deltaTime;
+    velocity = (velocity - temp * omega) * decay;
+    Vec3 next = target + (change + temp) * decay;
+    // Never past the target: arriving from one side, it stops there.
+    if (Dot(target - current, next - target) > 0) {
+        next = target;
+        velocity = Vec3{};
+    }
+    return next;
+}
+
 Quat Quat::AngleAxis(float degrees, Vec3 axis) {
     axis = axis.Normalized();
     float h = degrees * kDeg2Rad * 0.5f;

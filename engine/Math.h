@@ -64,6 +64,9 @@ inline Vec3 MoveTowards(Vec3 current, Vec3 target, float maxDelta) {
 }
 // Spherical interpolation of two vectors (direction and length), clamped t.
 Vec3 Slerp(Vec3 a, Vec3 b, float t);
+// One step of critically damped smoothing from `current` toward `target`: it arrives in about
+// `smoothTime` seconds without overshooting. `velocity` carries the motion from step to step.
+Vec3 SmoothDamp(Vec3 current, Vec3 target, Vec3& velocity, float smoothTime, float deltaTime);
 
 struct Quat {
     float x = 0, y = 0, z = 0, w = 1;

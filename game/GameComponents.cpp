@@ -13,6 +13,7 @@
 #include "ui/BattleWindow.h"
 #include "ui/GetWindow.h"
 #include "ui/OrderWindow.h"
+#include "ui/UpgradeWindow.h"
 
 void RegisterGameComponents() {
     // The window manager's own parts.
@@ -27,6 +28,7 @@ void RegisterGameComponents() {
     BattleWindow::RegisterComponent();
     OrderWindow::RegisterComponent();
     GetWindow::RegisterComponent();
+    UpgradeWindow::RegisterComponent();
     // Parts of templates.
     FPSDisplay::RegisterComponent();
     AnimText::RegisterComponent();

@@ -21,9 +21,11 @@
 #include "model/CurrencyMgr.h"
 #include "model/FactoryMgr.h"
 #include "scene/BezierMgr.h"
+#include "scene/CameraMgr.h"
 #include "scene/FXMgr.h"
 #include "scene/FactoryViewMgr.h"
 #include "scene/HorseMgr.h"
+#include "ui/UpgradeWindow.h"
 
 void Launch::Awake() {
     // Launch adopts itself instead of running the duplicate check of other scene singletons.
@@ -57,6 +59,9 @@ void Launch::InitClient() {
 // The order is fixed: camera, the pools' messages, currency, factory model, factory view, carriage,
 // effects, time manager, then the main screen; each manager reads what the ones before it set up.
 void Launch::InitLogic() {
+    CameraMgr::Instance().Init();
+    // A tapped building opens its upgrade panel.
+    CameraMgr::openUpgrade.Set(&UpgradeWindow::OpenFor);
     InstantiateMgr::Instance().InitMsg();
     CurrencyMgr::Instance().Init();
     FactoryMgr::Instance().Init();
@@ -71,6 +76,7 @@ void Launch::InitLogic() {
 
 void Launch::Update() {
     if (startFailed()) return;
+    CameraMgr::Instance().OnUpdate();
     FactoryMgr::Instance().OnUpdate();
     FactoryViewMgr::Instance().Update();
     BezierMgr::Instance().Update();

@@ -46,7 +46,7 @@ MineInfo::MineInfo(engine::GameObject* go, FactoryView* view, int32_t idx)
     DicInit();
 
     if (m_Level <= 0) {
-        if (col) col->SetEnabled(false);
+        SetTapTargets(false);
         if (unlockUI) unlockUI->gameObject()->SetActive(true);
         needMoney = 500.0f * static_cast<float>(Pow10(index));
         if (txtCoin) txtCoin->SetText(ToolMgr::Instance().ACNum(needMoney, false, 3));
@@ -100,9 +100,14 @@ void MineInfo::StartWork() {
     Fresh();
     if (tunnel->minerState == MinerState::Close) {
         OnCoinChange();
-        if (col) col->SetEnabled(true);
+        SetTapTargets(true);
         tunnel->ChangeState(MinerState::Mining);
     }
+}
+
+void MineInfo::SetTapTargets(bool enabled) {
+    for (const auto& c : itemGO->components())
+        if (auto* collider = dynamic_cast<engine::Collider*>(c.get())) collider->SetEnabled(enabled);
 }
 
 void MineInfo::Upgrade() {

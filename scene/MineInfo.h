@@ -67,10 +67,13 @@ public:
     engine::Button* btnUnlock = nullptr;
     float needMoney = 0;
     BuildType buildType = BuildType::Mine;
+    // The shaft's tap target (the first of its colliders; the others cover its hill and its arrow).
     engine::Collider* col = nullptr;
 
 private:
     const RefMiner* Row() const;
+    // Every collider of the shaft object: a shaft not yet bought cannot be tapped, its sign sells it.
+    void SetTapTargets(bool enabled);
 
     int32_t m_Level = 0;
     mutable int32_t reportedLevel_ = -1;

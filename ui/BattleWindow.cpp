@@ -19,6 +19,7 @@
 #include "scene/FloorUnlockProxy.h"
 #include "scene/MoveProxy.h"
 #include "ui/AddOrderProxy.h"
+#include "ui/UpgradeWindow.h"
 
 using engine::Vec3;
 
@@ -187,8 +188,7 @@ void BattleWindow::OnUPClick() {
 void BattleWindow::OnUpgradeClick() {
     isOnBattle = false;
     if (upgradeFinger) upgradeFinger->gameObject()->SetActive(false);
-    // By name: the upgrade panel is created from its template on first use.
-    WindowMgr::Instance().OpenWindow("UpgradeWindow");
+    UpgradeWindow::OpenForLowestFloor();
 }
 
 void BattleWindow::OnOtherWindowClose(const MsgArgs&) {

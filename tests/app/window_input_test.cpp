@@ -1,5 +1,5 @@
 // The window's events as the engine sees them: one event per click, fingers as touches, the
-// wheel zooming within bounds, and the development keys only when asked for.
+// wheel's notches, and the development keys only when asked for.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -156,8 +156,9 @@ TEST_F(WindowInputTest, EscapeQuitsAndDevelopmentKeysNeedAsking) {
     EXPECT_FALSE(Input::GetKeyDown(engine::KeyCode::Q));
 }
 
-// The wheel zooms the main camera within the controller's bounds.
-TEST_F(WindowInputTest, WheelZoomsWithinBounds) {
+// The wheel's notches reach the engine, flipped wheels the right way round; the camera controller
+// zooms with them (so the window itself leaves the camera alone).
+TEST_F(WindowInputTest, TheWheelIsPassedOnAsNotches) {
     engine::GameObject* o = engine::Scene::Current().CreateObject("Main Camera");
     auto* cam = o->AddComponent<engine::Camera>();
     cam->SetOrthographicSize(11);
@@ -165,16 +166,18 @@ TEST_F(WindowInputTest, WheelZoomsWithinBounds) {
     wheel.type = SDL_MOUSEWHEEL;
     wheel.wheel.preciseY = -3;
     input.Handle(wheel);
-    EXPECT_FLOAT_EQ(cam->orthographicSize(), WindowInput::kZoomMax);
-    test::StepFrames(1);
-    EXPECT_FLOAT_EQ(Input::mouseScrollDelta(), -3);
-    wheel.wheel.preciseY = 100;
+    wheel.wheel.preciseY = 0.5f;
     input.Handle(wheel);
-    EXPECT_FLOAT_EQ(cam->orthographicSize(), WindowInput::kZoomMin);
+    test::StepFrames(1);
+    EXPECT_FLOAT_EQ(Input::mouseScrollDelta(), -2.5f);
+    EXPECT_FLOAT_EQ(cam->orthographicSize(), 11);
     wheel.wheel.preciseY = 1;
     wheel.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
     input.Handle(wheel);
-    EXPECT_FLOAT_EQ(cam->orthographicSize(), WindowInput::kZoomMin + WindowInput::kZoomPerNotch);
+    wheel.wheel.which = SDL_TOUCH_MOUSEID;
+    input.Handle(wheel);
+    test::StepFrames(1);
+    EXPECT_FLOAT_EQ(Input::mouseScrollDelta(), -1);
 }
 
 }  // namespace

@@ -45,9 +45,16 @@ protected:
         EXPECT_NE(c, nullptr) << root->gameObject()->name() << "/" << path;
         return c;
     }
-    // The ingot trigger of a floor: the collider on the floor object itself.
+    // The ingot trigger of a floor: the first collider on the floor object itself.
     engine::Bounds IngotTrigger(int floor) const {
         return view->GetFloorViewWithFloorID(floor)->itemGO->GetComponent<engine::BoxCollider>()->bounds();
+    }
+    // Whether a point lies in any collider of the floor object: each one hands ingots to the floor.
+    bool InFloor(int floor, engine::Vec3 p) const {
+        for (const auto& c : view->GetFloorViewWithFloorID(floor)->itemGO->components())
+            if (const auto* box = dynamic_cast<const engine::BoxCollider*>(c.get()); box && box->bounds().Contains(p))
+                return true;
+        return false;
     }
     FactoryView* view = nullptr;
 };
@@ -145,7 +152,7 @@ TEST_F(FactoryTemplatesTest, IngotPathsEndInTheirOwnFloorAndTouchNoOther) {
             const engine::Vec3 p = path->Evaluate(s / 400.0);
             for (int other = 0; other < 5; ++other)
                 if (other != i) {
-                    ASSERT_FALSE(IngotTrigger(other).Contains(p)) << "sample " << s << " in floor " << other;
+                    ASSERT_FALSE(InFloor(other, p)) << "sample " << s << " in floor " << other;
                 }
         }
     }
@@ -157,7 +164,7 @@ TEST_F(FactoryTemplatesTest, TheCarriageRoadPassesEveryStopAndNoIngotTrigger) {
     for (int s = 0; s <= 1000; ++s) {
         const engine::Vec3 p = road->Evaluate(s / 1000.0);
         for (int i = 0; i < 5; ++i) {
-            ASSERT_FALSE(IngotTrigger(i).Contains(p)) << s;
+            ASSERT_FALSE(InFloor(i, p)) << s;
             for (Transform* c : view->GetFloorViewWithFloorID(i)->Trans->children())
                 if (c->gameObject()->CompareTag("Floor"))
                     reached[i] = reached[i] || c->gameObject()->GetComponent<engine::BoxCollider>()->bounds().Contains(p);

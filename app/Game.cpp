@@ -1,7 +1,5 @@
 #include "app/Game.h"
 
-#include <iostream>
-
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/Instantiate.h"
@@ -20,13 +18,14 @@ bool Game::Boot(const Options& options, std::string& error) {
         error = "cannot open the save folder " + options.saveDir.string() + ": " + message;
         return false;
     }
-    if (!message.empty()) std::cerr << "forgeworks: " << message << '\n';
     engine::Analytics::SetOutputFile(options.saveDir / "analytics.jsonl");
     return Boot(options, std::move(store), error);
 }
 
 bool Game::Boot(const Options& options, std::unique_ptr<engine::PreferenceStore> store, std::string& error) {
     engine::PreferenceStore::Use(std::move(store));
+    // Headless runs go through game time fast: a commit per game second, not per frame.
+    if (options.headless) engine::PreferenceStore::Current().SetCommitInterval(1.0f);
     engine::Resources::SetRoot(options.assetsDir);
     engine::Random::Seed(options.seed);
     engine::Input::SetScreenSize({static_cast<float>(options.screenWidth), static_cast<float>(options.screenHeight)});

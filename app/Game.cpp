@@ -46,4 +46,4 @@ bool Game::Boot(const Options& options, std::unique_ptr<engine::PreferenceStore>
 
 void Game::Step(float dt) { engine::Engine::Step(dt); }
 
-void Game::Shutdown() { engine::PreferenceStore::Current().Commit(); }
+int Game::Shutdown() { return engine::PreferenceStore::ResetCurrent() == 0 ? 0 : kUnsavedStatus; }

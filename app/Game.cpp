@@ -15,7 +15,7 @@ bool Game::Boot(const Options& options, std::string& error) {
     std::string message;
     auto store = engine::PreferenceStore::OpenFile(options.saveDir, &message);
     if (!store) {
-        error = "cannot open the save folder " + options.saveDir.string() + ": " + message;
+        error = message;  // names the file and why
         return false;
     }
     engine::Analytics::SetOutputFile(options.saveDir / "analytics.jsonl");

@@ -559,9 +559,10 @@ std::unique_ptr<PreferenceStore> PreferenceStore::OpenMemory() {
 
 std::unique_ptr<PreferenceStore> PreferenceStore::OpenFile(const std::filesystem::path& dir, std::string* message) {
     if (message) message->clear();
+    // A refusal is the caller's to report (the game stops with it); only an unasked one is logged.
     auto fail = [&](const std::string& text) {
-        Log::Error(text);
         if (message) *message = text;
+        else Log::Error(text);
         return std::unique_ptr<PreferenceStore>();
     };
     auto make = [&](Opened& opened, std::string report) {

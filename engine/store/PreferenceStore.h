@@ -49,8 +49,8 @@ public:
     // - A row whose value does not match its type is kept aside as text under "<key>.damaged", its
     //   key reads as missing, and it is reported in the log and in *message; the rest is used.
     // - A save that cannot be written (read-only file, folder or disk), cannot be read, is locked, or
-    //   is not this game's gives nullptr and *message names the file and the reason; nothing in the
-    //   folder is changed.
+    //   is not this game's gives nullptr and *message names the file and the reason (the log only
+    //   when `message` is null: the caller reports it); nothing in the folder is changed.
     static std::unique_ptr<PreferenceStore> OpenFile(const std::filesystem::path& dir,
                                                      std::string* message = nullptr);
 

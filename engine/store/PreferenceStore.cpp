@@ -30,13 +30,14 @@ constexpr const char* kAsideSuffix = ".damaged";
 // Another process holding the write lock should cost a frame a moment, not a freeze.
 constexpr int kBusyTimeoutMs = 200;
 constexpr int kMaxRetryGap = 64;
-// The WAL is folded back into the database once it holds this many pages (a frame's commit adds
-// one or two), and the file is kept near that size: the space stays the journal's and is reused
-// from its start, so a disk that fills up later still takes the commits. The folding runs on a
-// thread of its own; should that fall behind, the game waits for it at the second size.
+// The WAL is folded back into the database, on a thread of its own, once it holds this many pages
+// (a frame's commit adds one or two), and its file is cut back to about that size whenever it
+// starts over: a small disk is enough, and that space stays the journal's, reused from its start.
 constexpr int kCheckpointPages = 32;
-constexpr int kMaxJournalPages = kCheckpointPages + kCheckpointPages / 2;
-constexpr int kJournalLimitBytes = (kMaxJournalPages + 16) * (4096 + 24);
+constexpr int kJournalLimitBytes = (kCheckpointPages + 16) * (4096 + 24);
+// Should the thread fall behind (a run faster than the disk's syncs), the game folds it back itself
+// at this size, or as soon as the disk has no room for it to grow.
+constexpr int kForcedCheckpointPages = 1000;
 // Values quoted in messages are cut after this many characters.
 constexpr std::size_t kQuoteChars = 200;
 
@@ -747,7 +748,13 @@ void PreferenceStore::EndFrame(float seconds) {
 bool PreferenceStore::Commit() {
     sinceFirstWrite_ = 0;
     if (pending_ == 0) return true;
-    if (!WriteMarked()) {
+    bool ok = WriteMarked();
+    // A WAL the disk has no room to grow can be reused from its start once it is folded back.
+    if (!ok && (lastCode_ & 0xFF) == SQLITE_FULL && !file_.empty()) {
+        Checkpoint();
+        ok = WriteMarked();
+    }
+    if (!ok) {
         Failed();
         return false;
     }
@@ -779,7 +786,10 @@ bool PreferenceStore::WriteMarked() {
 
 bool PreferenceStore::Run(sqlite3_stmt* statement) {
     const int rc = sqlite3_step(statement);
-    if (rc != SQLITE_DONE) lastError_ = statement ? sqlite3_errmsg(db_) : "the statement could not be prepared";
+    if (rc != SQLITE_DONE) {
+        lastCode_ = statement ? sqlite3_extended_errcode(db_) : SQLITE_MISUSE;
+        lastError_ = statement ? sqlite3_errmsg(db_) : "the statement could not be prepared";
+    }
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
     return rc == SQLITE_DONE;
@@ -795,9 +805,6 @@ void PreferenceStore::Rollback() {
 void PreferenceStore::Failed() {
     retryGap_ = retryGap_ == 0 ? 1 : std::min(retryGap_ * 2, kMaxRetryGap);
     retryIn_ = retryGap_;
-    // A WAL that cannot grow on a full disk can still be reused from its start once it is folded
-    // back into the database.
-    Checkpoint();
     if (problem_.empty()) {
         problem_ = "The game cannot save to " + (file_.empty() ? std::string("memory") : file_.string()) + " (" +
                    lastError_ + "); progress is kept while the game runs and saving is retried";
@@ -809,7 +816,7 @@ void PreferenceStore::KeepJournalSmall() {
     if (walFrames_ < checkpointAt_) return;
     // Asked again a little later should this one not let the WAL start over (a reader in the way).
     checkpointAt_ = walFrames_ + kCheckpointPages / 4;
-    if (checkpointer_ && checkpointer_->running() && walFrames_ < kMaxJournalPages) checkpointer_->Request();
+    if (checkpointer_ && checkpointer_->running() && walFrames_ < kForcedCheckpointPages) checkpointer_->Request();
     else Checkpoint();
 }
 

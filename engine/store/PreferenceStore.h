@@ -137,6 +137,7 @@ private:
     std::unique_ptr<Checkpointer> checkpointer_;
     std::string problem_;     // saveProblem()
     std::string lastError_;   // SQLite's words for the last failed statement
+    int lastCode_ = 0;        // and its result code
 };
 
 }  // namespace engine

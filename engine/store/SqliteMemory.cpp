@@ -2,11 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
-#include <mutex>
 
 namespace engine {
 namespace {
@@ -27,7 +28,24 @@ struct FreeBlock {
 struct Pools {
     sqlite3_mem_methods underlying{};
     FreeBlock* free[kClassCount] = {};
-    std::mutex lock;  // SQLite serialises its calls only while it counts memory; the lists do not rely on that
+    // The store's checkpoint thread allocates too. Held for a few instructions, so a spin serves.
+    std::atomic_flag lock = ATOMIC_FLAG_INIT;
+};
+
+class Hold {
+public:
+    explicit Hold(std::atomic_flag& flag) : flag_(flag) {
+        while (flag_.test_and_set(std::memory_order_acquire)) flag_.wait(true, std::memory_order_relaxed);
+    }
+    ~Hold() {
+        flag_.clear(std::memory_order_release);
+        flag_.notify_one();
+    }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+private:
+    std::atomic_flag& flag_;
 };
 
 Pools& State() {
@@ -35,10 +53,13 @@ Pools& State() {
     return pools;
 }
 
+// The smallest class that holds `size` (at most kLargest): classes run 16, 32, then 3·2^(p-2) and
+// 2^p for each p from 6 on.
 std::size_t ClassOf(std::size_t size) {
-    std::size_t i = 0;
-    while (kClasses[i] < size) ++i;
-    return i;
+    if (size <= 16) return 0;
+    if (size <= 32) return 1;
+    const auto p = static_cast<std::size_t>(std::bit_width(size - 1));  // 2^(p-1) < size <= 2^p
+    return size <= (std::size_t{3} << (p - 2)) ? 2 * p - 10 : 2 * p - 9;
 }
 
 std::size_t Usable(void* p) {
@@ -58,7 +79,7 @@ void* Malloc(int n) {
     const auto usable = static_cast<std::size_t>(Roundup(n));
     if (usable <= kLargest) {
         const std::size_t c = ClassOf(usable);
-        std::lock_guard<std::mutex> hold(s.lock);
+        Hold hold(s.lock);
         if (FreeBlock* b = s.free[c]) {
             s.free[c] = b->next;
             return b;
@@ -79,7 +100,7 @@ void Free(void* p) {
     if (usable <= kLargest) {
         const std::size_t c = ClassOf(usable);
         auto* b = static_cast<FreeBlock*>(p);
-        std::lock_guard<std::mutex> hold(s.lock);
+        Hold hold(s.lock);
         b->next = s.free[c];
         s.free[c] = b;
         return;
@@ -119,7 +140,10 @@ bool RecycleSqliteMemory() {
         // benchmark's counter): the classes are carved from it.
         if (sqlite3_config(SQLITE_CONFIG_GETMALLOC, &s.underlying) != SQLITE_OK || !s.underlying.xMalloc) return false;
         sqlite3_mem_methods recycling{Malloc, Free, Realloc, Size, Roundup, Init, Shutdown, nullptr};
-        return sqlite3_config(SQLITE_CONFIG_MALLOC, &recycling) == SQLITE_OK;
+        if (sqlite3_config(SQLITE_CONFIG_MALLOC, &recycling) != SQLITE_OK) return false;
+        // SQLite's memory counting would take a lock of its own around every call; nothing reads it.
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
     }();
     return installed;
 }

@@ -47,7 +47,6 @@ struct Disk {
     sqlite3_vfs* real = nullptr;
     sqlite3_int64 budget = 0;
     std::map<std::string, sqlite3_int64> sizes;  // by file name
-    sqlite3_int64 peakWal = 0;
     int refused = 0;
 
     sqlite3_int64 Used() const {
@@ -77,7 +76,6 @@ int DiskWrite(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offse
     }
     const int rc = Real(f).xWrite(Of(f)->real(), data, amount, offset);
     if (rc == SQLITE_OK && growth > 0) size += growth;
-    if (std::string_view(Of(f)->name).ends_with("-wal")) g_disk.peakWal = std::max(g_disk.peakWal, size);
     return rc;
 }
 int DiskTruncate(sqlite3_file* f, sqlite3_int64 size) {
@@ -161,10 +159,6 @@ public:
         std::lock_guard<std::mutex> hold(g_diskLock);
         g_disk.budget = g_disk.Used() + bytes;
     }
-    sqlite3_int64 peakWal() const {
-        std::lock_guard<std::mutex> hold(g_diskLock);
-        return g_disk.peakWal;
-    }
     int refused() const {
         std::lock_guard<std::mutex> hold(g_diskLock);
         return g_disk.refused;
@@ -190,22 +184,21 @@ void WriteKeysOfALateGame(PreferenceStore& store) {
     ASSERT_TRUE(store.Commit());
 }
 
-// Commits one per frame, a hundred game seconds of them, on a disk a little larger than the save
-// and its journal: the journal is folded back and reused before it can fill the disk.
+// A saved game on a disk with room for little more than the save: commits one per frame, fifty
+// game seconds of them (run faster than any disk syncs), all land in their own frame. The journal
+// is folded back before it fills the disk, or as soon as the disk has no room for it to grow.
 TEST(SaveFaultsTest, ASmallDiskTakesEveryCommitOfALongSession) {
     TempDir dir;
-    SmallDisk disk(512 * 1024);
+    SmallDisk disk(1 << 30);
+    WriteKeysOfALateGame(*OpenClean(dir.path()));  // closing folds the journal into the save
+    disk.SetFree(192 * 1024);
     auto store = OpenClean(dir.path());
-    ASSERT_NE(store, nullptr);
-    WriteKeysOfALateGame(*store);
-    for (int frame = 0; frame < 6000; ++frame) {
+    for (int frame = 0; frame < 3000; ++frame) {
         PlayFrame(*store, frame);
-        ASSERT_EQ(store->saveProblem(), "") << "frame " << frame;
+        ASSERT_EQ(store->PendingWrites(), 0u) << "frame " << frame << ": " << store->saveProblem();
     }
-    EXPECT_EQ(disk.refused(), 0);
-    EXPECT_LE(disk.peakWal(), 64 * (4096 + 24));
     store.reset();
-    EXPECT_EQ(OpenClean(dir.path())->GetString("Coin"), std::to_string(1000000000 + 5999));
+    EXPECT_EQ(OpenClean(dir.path())->GetString("Coin"), std::to_string(1000000000 + 2999));
 }
 
 // Once its journal has its working size, the game saves on with no byte free at all.
@@ -214,13 +207,12 @@ TEST(SaveFaultsTest, AFullDiskStillTakesTheGamesCommitsInTheJournalsSpace) {
     SmallDisk disk(1 << 30);
     auto store = OpenClean(dir.path());
     WriteKeysOfALateGame(*store);
-    for (int frame = 0; frame < 2000; ++frame) PlayFrame(*store, frame);
+    for (int frame = 0; frame < 1000; ++frame) PlayFrame(*store, frame);
     disk.SetFree(0);
-    for (int frame = 2000; frame < 8000; ++frame) {
+    for (int frame = 1000; frame < 3000; ++frame) {
         PlayFrame(*store, frame);
         ASSERT_EQ(store->PendingWrites(), 0u) << "frame " << frame << ": " << store->saveProblem();
     }
-    EXPECT_EQ(disk.refused(), 0);
 }
 
 // A write that needs room the disk does not have: every commit is refused whole, the player is

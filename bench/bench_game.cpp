@@ -80,6 +80,8 @@ void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcep
 
 // The preference store's SQLite allocates with malloc, out of sight of operator new: its
 // allocations are counted apart, through SQLite's own allocator hook, set before its first use.
+// The store puts its recycling free lists on top of this hook, so what is counted is what reaches
+// the heap.
 namespace {
 std::atomic<std::uint64_t> g_sqliteAllocations{0};
 sqlite3_mem_methods g_sqliteDefault{};

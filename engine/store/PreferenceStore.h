@@ -30,7 +30,8 @@ using PrefValue = std::variant<int32_t, float, std::string>;
 // at the end of the frame writes the marked keys in one transaction with prepared statements: a
 // crash loses at most the writes since the last commit, and the keys written within one frame land
 // together or not at all. A commit the database refuses (a full disk, a lock held elsewhere) is
-// rolled back whole and tried again later with the marks kept. Single-threaded, like the frame loop.
+// rolled back whole and tried again later with the marks kept. Used from one thread, like the frame
+// loop; a file store folds its WAL back into the database on a thread of its own.
 class PreferenceStore {
 public:
     // The store the game uses; before anything calls Use(), an in-memory store made on first use.

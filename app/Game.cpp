@@ -13,11 +13,11 @@
 #include "game/Launch.h"
 
 bool Game::Boot(const Options& options, std::string& error) {
-    // The store logs what went wrong (or that a damaged save was moved aside) itself; that line is
-    // not repeated here.
-    auto store = engine::PreferenceStore::OpenFile(options.saveDir, nullptr);
+    // A damaged save moved aside is logged by the store; a refusal is left to us to print, once.
+    std::string message;
+    auto store = engine::PreferenceStore::OpenFile(options.saveDir, &message);
     if (!store) {
-        error = "cannot open the save folder " + options.saveDir.string() + " (the reason is logged above)";
+        error = message;  // names the file and why
         return false;
     }
     engine::Analytics::SetOutputFile(options.saveDir / "analytics.jsonl");
@@ -26,6 +26,8 @@ bool Game::Boot(const Options& options, std::string& error) {
 
 bool Game::Boot(const Options& options, std::unique_ptr<engine::PreferenceStore> store, std::string& error) {
     engine::PreferenceStore::Use(std::move(store));
+    // Headless runs go through game time fast: a commit per game second, not per frame.
+    if (options.headless) engine::PreferenceStore::Current().SetCommitInterval(1.0f);
     engine::Resources::SetRoot(options.assetsDir);
     engine::Random::Seed(options.seed);
     engine::Input::SetScreenSize({static_cast<float>(options.screenWidth), static_cast<float>(options.screenHeight)});
@@ -46,7 +48,9 @@ bool Game::Boot(const Options& options, std::unique_ptr<engine::PreferenceStore>
 
 void Game::Step(float dt) { engine::Engine::Step(dt); }
 
-void Game::Shutdown() {
-    engine::PreferenceStore::Current().Commit();
+int Game::Shutdown() {
+    // The save first, while every value is still what the game left; then what the world holds.
+    const std::size_t unsaved = engine::PreferenceStore::ResetCurrent();
     engine::EndWorld();
+    return unsaved == 0 ? 0 : kUnsavedStatus;
 }

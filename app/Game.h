@@ -17,6 +17,9 @@ public:
     // folder of `options` is not touched and analytics stay in memory.
     static bool Boot(const Options& options, std::unique_ptr<engine::PreferenceStore> store, std::string& error);
     static void Step(float dt);
-    // Commits the preference store and ends the world (engine::EndWorld); call before leaving main.
-    static void Shutdown();
+    // Commits and closes the preference store, then ends the world (engine::EndWorld); call before
+    // leaving main. Returns the exit status it asks for: 0, or kUnsavedStatus when writes could not
+    // be saved (the log says how many).
+    static int Shutdown();
+    static constexpr int kUnsavedStatus = 3;
 };

@@ -100,7 +100,8 @@ std::optional<int> Window::Run(const Options& options) {
         engine::Engine::SetRenderer(nullptr);
     }
     // Escape or closing the window ends the session; what was written this frame is committed.
-    Game::Shutdown();
+    const int saved = Game::Shutdown();
+    if (status == 0) status = saved;
     SDL_DestroyRenderer(sdl);
     SDL_DestroyWindow(window);
     SDL_Quit();

@@ -83,6 +83,6 @@ int main(int argc, char** argv) {
             status = 2;
         }
     }
-    Game::Shutdown();
-    return status;
+    const int saved = Game::Shutdown();
+    return status != 0 ? status : saved;
 }

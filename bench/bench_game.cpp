@@ -1,8 +1,12 @@
-// The real game headless on an in-memory store: the cost of one frame of a late-game factory with
-// every building busy, the heap allocations such a frame makes, and the start-up of a new game.
+// The real game headless: the cost of one frame of a late-game factory with every building busy, on
+// an in-memory store and on a file store as the program uses, the heap allocations such a frame
+// makes (SQLite's counted apart), and the start-up of a new game.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "app/Game.h"
@@ -29,15 +33,38 @@ Options BenchOptions() {
     return options;
 }
 
-// Which game is in the process: the late-game one is booted once and kept for the frame benchmark.
-enum class World { None, LateGame, Other };
+// Which game is in the process: a late-game one is booted once and kept for the frame benchmarks.
+enum class World { None, LateGameMemory, LateGameFile, Other };
 World g_world = World::None;
 
-bool BootLateGame(std::string& error) {
-    if (g_world == World::LateGame) return true;
+// The file store's folder, removed when the program ends.
+struct BenchSaveDir {
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("forgeworks-bench-game-" + std::to_string(getpid()));
+    ~BenchSaveDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+bool BootLateGame(World world, std::string& error) {
+    if (g_world == world) return true;
     engine::ResetWorld();
     engine::Log::SetEcho(false);
-    auto store = engine::PreferenceStore::OpenMemory();
+    std::unique_ptr<engine::PreferenceStore> store;
+    if (world == World::LateGameFile) {
+        static BenchSaveDir dir;
+        std::error_code ec;
+        std::filesystem::remove_all(dir.path, ec);
+        std::string message;
+        store = engine::PreferenceStore::OpenFile(dir.path, &message);
+        if (!store) {
+            error = "the save could not be opened: " + message;
+            return false;
+        }
+    } else {
+        store = engine::PreferenceStore::OpenMemory();
+    }
     bench::WriteLateGameSave(*store);
     g_world = World::Other;
     std::string failure;
@@ -46,13 +73,13 @@ bool BootLateGame(std::string& error) {
         return false;
     }
     for (int i = 0; i < kWarmFrames; ++i) engine::Engine::Step(kFrame);
-    g_world = World::LateGame;
+    g_world = world;
     return true;
 }
 
-void BM_LateGameFrame(benchmark::State& state) {
+void LateGameFrame(benchmark::State& state, World world) {
     std::string error;
-    if (!BootLateGame(error)) {
+    if (!BootLateGame(world, error)) {
         state.SkipWithError(error.c_str());
         return;
     }
@@ -78,7 +105,11 @@ void BM_LateGameFrame(benchmark::State& state) {
     state.counters["coin/s"] = frames > 0 ? (CurrencyMgr::Instance().Coin() - coinBefore) / (frames * kFrame) : 0;
     state.counters["errors"] = static_cast<double>(engine::Log::Count(engine::LogLevel::Error) - errorsBefore);
 }
+
+void BM_LateGameFrame(benchmark::State& state) { LateGameFrame(state, World::LateGameMemory); }
+void BM_LateGameFrameOnFile(benchmark::State& state) { LateGameFrame(state, World::LateGameFile); }
 BENCHMARK(BM_LateGameFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LateGameFrameOnFile)->Unit(benchmark::kMicrosecond);
 
 // From nothing (an empty process world and a new in-memory store) to the first stepped frame of a
 // new game: the tables loaded and checked, the factory built, the main screen open.

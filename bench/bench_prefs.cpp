@@ -1,5 +1,7 @@
-// The preference store's frame cost: a frame that writes 1,000 keys and commits them, a frame
-// with no write, on the file store (WAL, synchronous NORMAL) and on the in-memory store.
+// The preference store's frame cost: a frame that writes 1,000 keys and commits them, a frame as
+// the late game writes (a few keys, each several times: the coin text and the counters of the
+// floors), a frame with no write, on the file store (WAL, synchronous NORMAL) and on the in-memory
+// store.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -64,6 +66,27 @@ void WriteFrame(benchmark::State& state, bool file) {
     state.counters["frames"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// Five keys written four times each, as the floors and the coin counter do within one frame.
+void GameFrame(benchmark::State& state, bool file) {
+    BenchStore bench(file);
+    PreferenceStore* store = bench.get();
+    if (!store) return state.SkipWithError("the store could not be opened");
+    const std::string counters[] = {"Floor(Clone)_Sword_GetNum", "Floor(Clone)_Axe_GetNum", "MeltingNum",
+                                    "TakeCoinSword"};
+    double coin = 987654321;
+    int32_t value = 0;
+    for (auto _ : state) {
+        for (int pass = 0; pass < 4; ++pass) {
+            ++value;
+            coin += 12.5;
+            for (const std::string& key : counters) store->SetInt(key, value);
+            store->SetString("Coin", std::to_string(coin));
+        }
+        store->Commit();
+    }
+    state.counters["frames"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 void IdleFrame(benchmark::State& state, bool file) {
     BenchStore bench(file);
     PreferenceStore* store = bench.get();
@@ -78,6 +101,8 @@ void IdleFrame(benchmark::State& state, bool file) {
 }
 
 void BM_File_1000WritesFrame(benchmark::State& state) { WriteFrame(state, true); }
+void BM_File_GameFrame(benchmark::State& state) { GameFrame(state, true); }
+void BM_Memory_GameFrame(benchmark::State& state) { GameFrame(state, false); }
 void BM_File_NoWriteFrame(benchmark::State& state) { IdleFrame(state, true); }
 void BM_Memory_1000WritesFrame(benchmark::State& state) { WriteFrame(state, false); }
 void BM_Memory_NoWriteFrame(benchmark::State& state) { IdleFrame(state, false); }
@@ -85,6 +110,8 @@ void BM_Memory_NoWriteFrame(benchmark::State& state) { IdleFrame(state, false); 
 }  // namespace
 
 BENCHMARK(BM_File_1000WritesFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_File_GameFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_File_NoWriteFrame);
 BENCHMARK(BM_Memory_1000WritesFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Memory_GameFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Memory_NoWriteFrame);

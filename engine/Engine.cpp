@@ -24,7 +24,7 @@ void Engine::Step(float dt) {
     Routines::Step();
     Tween::Step();
     scene.FlushDestroyed();
-    PreferenceStore::Current().Commit();
+    PreferenceStore::Current().EndFrame(Time::unscaledDeltaTime());
     if (g_renderer) g_renderer->DrawFrame();
 }
 

@@ -18,6 +18,7 @@
 #include "engine/render/SpriteCache.h"
 #include "engine/render/SpriteRasterizer.h"
 #include "engine/render/TextRenderer.h"
+#include "engine/store/PreferenceStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -216,8 +217,33 @@ void Renderer::DrawFrame() {
     firstCamera_ = false;
     for (Camera* c : cameras)
         if (isInterface(c)) DrawCamera(c->projection(), c->cullingMask());
+    DrawSaveProblem();
     sprites_->EndFrame();
     texts_->EndFrame();
+}
+
+// While saving fails the player must know, whatever screen is up: the store's words in red on a
+// dark band across the top of the frame.
+void Renderer::DrawSaveProblem() {
+    const std::string& problem = PreferenceStore::Current().saveProblem();
+    if (problem.empty()) return;
+    const float width = screen_.x * sx_, height = screen_.y * sy_;
+    const float margin = std::round(height * 0.01f);
+    TextStyle style;
+    style.pixelSize = std::clamp(static_cast<int>(std::lround(height / 48)), 10, 40);
+    style.maxWidth = std::max(1, static_cast<int>(width - 2 * margin));
+    style.maxHeight = std::max(1, static_cast<int>(height / 4));
+    const TextRun* run = texts_->Get(problem, style);
+    if (!run) return;
+    const SDL_FRect band{0, 0, width, static_cast<float>(run->height) + 2 * margin};
+    SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(target_, 20, 0, 0, 215);
+    SDL_RenderFillRectF(target_, &band);
+    const SDL_FRect at{margin, margin, static_cast<float>(run->width), static_cast<float>(run->height)};
+    SDL_SetTextureColorMod(run->texture, 255, 90, 80);
+    SDL_SetTextureAlphaMod(run->texture, 255);
+    SDL_RenderCopyF(target_, run->texture, nullptr, &at);
+    ++stats_.texts;
 }
 
 // World placements of everything that draws, with the animators' motion folded in. Interface

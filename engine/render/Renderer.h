@@ -145,6 +145,7 @@ private:
     void DrawWidgets(const Transform* t, float alpha, float shade);
     void DrawImage(const Image& image, float alpha, float shade);
     void DrawText(const Text& text, float alpha, float shade);
+    void DrawSaveProblem();
 
     struct Point2 {
         float x, y;

@@ -14,7 +14,7 @@
 
 #include "engine/Enum.h"
 
-// SQLite stays behind this header: only PreferenceStore.cpp sees its declarations.
+// SQLite stays behind this header: only the store's own .cpp files see its declarations.
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -26,30 +26,38 @@ using PrefValue = std::variant<int32_t, float, std::string>;
 
 // Typed integer / float / string values per key, kept in one SQLite table
 // prefs(key TEXT PRIMARY KEY, type INTEGER, value) with a WAL journal.
-// Reads come from a map loaded once at open. Writes update the map at once and go into the
-// frame's transaction, which Commit() ends: a crash loses at most the current frame, and the keys
-// written within one frame land together or not at all. Single-threaded, like the frame loop.
+// Reads come from a map loaded once at open. A write changes the map and marks its key; the commit
+// at the end of the frame writes the marked keys in one transaction with prepared statements: a
+// crash loses at most the writes since the last commit, and the keys written within one frame land
+// together or not at all. A commit the database refuses (a full disk, a lock held elsewhere) is
+// rolled back whole and tried again later with the marks kept. Used from one thread, like the frame
+// loop; a file store folds its WAL back into the database on a thread of its own.
 class PreferenceStore {
 public:
     // The store the game uses; before anything calls Use(), an in-memory store made on first use.
     static PreferenceStore& Current();
     // Makes `store` the current one, committing and closing the previous one first.
     static void Use(std::unique_ptr<PreferenceStore> store);
-    // Drops the current store (committing it); the next Current() makes a fresh in-memory one.
-    static void ResetCurrent();
+    // Commits and closes the current store; the next Current() makes a fresh in-memory one. Returns
+    // how many writes could not be saved (closing says so in the log).
+    static std::size_t ResetCurrent();
 
     // A store with the same semantics that lives in memory only (tests).
     static std::unique_ptr<PreferenceStore> OpenMemory();
-    // <dir>/prefs.sqlite3, creating dir when missing. A damaged or unreadable database is moved aside
-    // to prefs.sqlite3.damaged-<YYYYmmdd-HHMMSS> (with its -wal/-shm), reported in the log and in
-    // *message, and a fresh empty store is opened in its place. *message is cleared when all is well.
-    // nullptr only when no store can be opened at all (then *message says why).
+    // <dir>/prefs.sqlite3, creating dir when missing. *message is cleared when all is well.
+    // - A file SQLite itself finds damaged is moved aside to prefs.sqlite3.damaged-<YYYYmmdd-HHMMSS>
+    //   (with its -wal/-shm), reported in the log and in *message, and a fresh empty store is opened.
+    // - A row whose value does not match its type is kept aside as text under "<key>.damaged", its
+    //   key reads as missing, and it is reported in the log and in *message; the rest is used.
+    // - A save that cannot be written (read-only file, folder or disk), cannot be read, is locked, or
+    //   is not this game's gives nullptr and *message names the file and the reason (the log only
+    //   when `message` is null: the caller reports it); nothing in the folder is changed.
     static std::unique_ptr<PreferenceStore> OpenFile(const std::filesystem::path& dir,
                                                      std::string* message = nullptr);
 
     PreferenceStore(const PreferenceStore&) = delete;
     PreferenceStore& operator=(const PreferenceStore&) = delete;
-    // Commits the open frame, then closes the database.
+    // Commits, then closes the database; writes that could not be saved are counted in the log.
     ~PreferenceStore();
 
     // The value under `key`; nullopt when the key is missing or holds another type.
@@ -60,35 +68,53 @@ public:
     // The stored type of `key`, nullopt when missing.
     std::optional<PrefType> TypeOf(std::string_view key) const;
 
-    // Stores `v` under `key` (replacing any value of any type) within the frame's transaction.
+    // Stores `v` under `key` (replacing any value of any type) and marks the key for the commit.
     // Writing the value a key already holds, with its type, is no write at all.
     void SetInt(std::string_view key, int32_t v);
     // A NaN is refused with an error (SQLite cannot keep it) and the previous value stays.
     void SetFloat(std::string_view key, float v);
     void SetString(std::string_view key, std::string_view v);
-    // Removes every key, within the frame's transaction.
+    // Removes every key, at the next commit.
     void DeleteAll();
     // Every key and value, sorted by key.
     std::vector<std::pair<std::string, PrefValue>> Entries() const;
 
-    // Ends the frame's transaction; a frame with no write runs no SQL at all. When the database
-    // refuses the commit the frame's writes stay pending and are written again at the next Commit.
-    void Commit();
+    // The end of a frame of `seconds` (engine frame step 7): commits, or, with a commit interval,
+    // once that much frame time has passed since the first write not yet committed. While saving
+    // fails, the next tries come after 1, 2, 4 ... 64 commits that were due.
+    void EndFrame(float seconds);
+    // Writes every marked key now, in one transaction. False when the database refused: the
+    // transaction is rolled back, the marks stay and a later commit writes them again.
+    bool Commit();
+    // Frame time between commits; 0 (the default) commits every frame.
+    void SetCommitInterval(float seconds);
+    float CommitInterval() const { return interval_; }
     // Writes not yet committed to the database.
-    std::size_t PendingWrites() const;
+    std::size_t PendingWrites() const { return pending_; }
+    // Empty while saving works; while it fails, one line for the player naming the file and why.
+    const std::string& saveProblem() const { return problem_; }
     // The database file, empty for an in-memory store.
     const std::filesystem::path& File() const { return file_; }
 
 private:
-    PreferenceStore(sqlite3* db, std::filesystem::path file,
-                    std::map<std::string, PrefValue, std::less<>> values);
+    struct Entry {
+        PrefValue value;
+        bool marked = false;  // written since the last commit
+    };
+    using EntryMap = std::map<std::string, Entry, std::less<>>;
+    class Checkpointer;
 
-    void Write(std::string_view key, PrefValue value);
-    bool BeginFrame();
+    PreferenceStore(sqlite3* db, std::filesystem::path file, EntryMap values);
+
+    EntryMap::iterator Slot(std::string_view key);
+    void Mark(EntryMap::value_type& entry);
+    bool WriteMarked();
     bool Run(sqlite3_stmt* statement);
-    bool Replay();
-    void Failed(std::string_view what);
     void Rollback();
+    void Failed();
+    void KeepJournalSmall();
+    void Checkpoint();
+    static int OnWalCommit(void* self, sqlite3* db, const char* name, int frames);
 
     sqlite3* db_ = nullptr;
     std::filesystem::path file_;
@@ -96,17 +122,23 @@ private:
     sqlite3_stmt* deleteAll_ = nullptr;
     sqlite3_stmt* begin_ = nullptr;
     sqlite3_stmt* commit_ = nullptr;
-    std::map<std::string, PrefValue, std::less<>> values_;
+    sqlite3_stmt* rollback_ = nullptr;
+    EntryMap values_;
+    // The marked entries, in the order they were first written; kept allocated across commits.
+    std::vector<EntryMap::value_type*> marked_;
+    bool clearAll_ = false;    // DeleteAll() since the last commit
+    std::size_t pending_ = 0;  // writes since the last commit
 
-    std::size_t pending_ = 0;     // writes since the last successful commit
-    bool inTransaction_ = false;  // BEGIN ran this frame
-    // After a failed statement the database no longer holds every write, so the map (which does)
-    // is written out whole at a later Commit, after 1, 2, 4 ... 64 frames, until that succeeds.
-    bool replay_ = false;
-    int retryIn_ = 0;
+    float interval_ = 0;
+    float sinceFirstWrite_ = 0;  // frame time since the first write not yet committed
+    int retryIn_ = 0;            // due commits to skip before the next try, while failing
     int retryGap_ = 0;
-    bool failing_ = false;  // a failure was reported and nothing has been saved since
-    std::string lastError_;  // SQLite's words for the last failed statement
+    int walFrames_ = 0;     // pages in the WAL after the last commit
+    int checkpointAt_ = 0;  // WAL pages at which the next checkpoint is asked for
+    std::unique_ptr<Checkpointer> checkpointer_;
+    std::string problem_;     // saveProblem()
+    std::string lastError_;   // SQLite's words for the last failed statement
+    int lastCode_ = 0;        // and its result code
 };
 
 }  // namespace engine

@@ -15,9 +15,13 @@
 #include <limits>
 #include <random>
 
+#include <sqlite3.h>
+
 #include "engine/Log.h"
+#include "StoreFiles.h"
 
 namespace fs = std::filesystem;
+using namespace store_test;
 using engine::Log;
 using engine::LogLevel;
 using engine::PreferenceStore;
@@ -26,59 +30,7 @@ using engine::PrefValue;
 
 namespace {
 
-// A fresh folder under the system temp folder, removed with everything in it.
-class TempDir {
-public:
-    TempDir() {
-        static std::atomic<int> counter{0};
-        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        path_ = fs::temp_directory_path() /
-                ("forgeworks-prefs-" + std::to_string(getpid()) + "-" + std::to_string(stamp) + "-" +
-                 std::to_string(counter++));
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-    fs::path file() const { return path_ / "prefs.sqlite3"; }
-
-private:
-    fs::path path_;
-};
-
-std::string ReadBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const fs::path& file, const std::string& bytes) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 uint32_t Bits(float f) { return std::bit_cast<uint32_t>(f); }
-
-std::unique_ptr<PreferenceStore> OpenClean(const fs::path& dir) {
-    std::string message;
-    auto store = PreferenceStore::OpenFile(dir, &message);
-    EXPECT_NE(store, nullptr) << message;
-    EXPECT_EQ(message, "");
-    return store;
-}
-
-// Files in `dir` whose name starts with prefs.sqlite3.damaged-, sorted; `companions` adds their -wal/-shm.
-std::vector<fs::path> DamagedFiles(const fs::path& dir, bool companions = false) {
-    std::vector<fs::path> found;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        const std::string name = entry.path().filename().string();
-        const bool companion = name.ends_with("-wal") || name.ends_with("-shm");
-        if (name.starts_with("prefs.sqlite3.damaged-") && (companions || !companion)) found.push_back(entry.path());
-    }
-    std::sort(found.begin(), found.end());
-    return found;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Semantics shared by the file store and the in-memory store.
@@ -293,36 +245,66 @@ TEST(PreferenceStoreTest, AFrameWithNoWriteChangesNoFile) {
     EXPECT_FALSE(snapshot() == before);  // the comparison does see a real commit
 }
 
+// Another program holding the save's write lock: the commit is refused, rolled back whole and
+// written again, keys and all, once the lock is gone; the player is told once, not every frame.
 TEST(PreferenceStoreTest, ACommitRefusedByTheDatabaseIsRetriedFromMemory) {
     TempDir dir;
     auto game = OpenClean(dir.path());
-    auto other = OpenClean(dir.path());
-    other->SetInt("other", 1);  // holds the write lock for its frame
+    game->SetInt("coin", 1);
+    ASSERT_TRUE(game->Commit());
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.file().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    const std::size_t errors = Log::Count(LogLevel::Error);
     game->SetInt("coin", 5);
     game->SetInt("gold", 6);
-    EXPECT_TRUE(Log::Contains(LogLevel::Error, "could not save"));
-    EXPECT_EQ(game->GetInt("coin"), 5);
-    game->Commit();  // still locked: the writes stay pending
+    EXPECT_FALSE(game->Commit());
+    EXPECT_FALSE(game->Commit());
     EXPECT_EQ(game->PendingWrites(), 2u);
-    other->Commit();
-    other.reset();
-    for (int frame = 0; frame < 8 && game->PendingWrites() > 0; ++frame) game->Commit();
-    EXPECT_EQ(game->PendingWrites(), 0u);
-    EXPECT_TRUE(Log::Contains(LogLevel::Info, "is saving again"));
-    EXPECT_EQ(OpenClean(dir.path())->GetInt("gold"), 6);
+    EXPECT_EQ(game->GetInt("coin"), 5);
+    EXPECT_NE(game->saveProblem().find(dir.file().string()), std::string::npos) << game->saveProblem();
+    EXPECT_NE(game->saveProblem().find("locked"), std::string::npos) << game->saveProblem();
+    EXPECT_EQ(Log::Count(LogLevel::Error), errors + 1);
 
-    // Refused again, then closed while the retry is still waiting: closing saves it.
-    other = OpenClean(dir.path());
-    other->SetInt("other", 2);
-    game->SetInt("gold", 7);
-    other.reset();
-    EXPECT_EQ(game->PendingWrites(), 1u);
-    const std::size_t errors = Log::Count(LogLevel::Error);
-    game.reset();
-    EXPECT_EQ(Log::Count(LogLevel::Error), errors);
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_TRUE(game->Commit());
+    EXPECT_EQ(game->PendingWrites(), 0u);
+    EXPECT_EQ(game->saveProblem(), "");
+    EXPECT_TRUE(Log::Contains(LogLevel::Info, "is saving again"));
     auto reopened = OpenClean(dir.path());
     EXPECT_EQ(reopened->GetInt("coin"), 5);
-    EXPECT_EQ(reopened->GetInt("gold"), 7);
+    EXPECT_EQ(reopened->GetInt("gold"), 6);
+}
+
+// Headless runs commit once per game second: the frames in between land together at that commit.
+TEST(PreferenceStoreTest, WithACommitIntervalTheFramesOfItLandTogether) {
+    TempDir dir;
+    auto game = OpenClean(dir.path());
+    game->SetCommitInterval(1.0f);
+    for (int frame = 1; frame < 60; ++frame) {
+        game->SetInt("frame", frame);
+        game->SetInt("frame_" + std::to_string(frame % 3), frame);
+        game->EndFrame(1.0f / 60.0f);
+    }
+    EXPECT_EQ(game->PendingWrites(), 2u * 59);
+    EXPECT_TRUE(OpenClean(dir.path())->Entries().empty());
+    game->SetInt("frame", 60);
+    game->EndFrame(1.0f / 60.0f);
+    EXPECT_EQ(game->PendingWrites(), 0u);
+    {
+        auto reader = OpenClean(dir.path());
+        EXPECT_EQ(reader->GetInt("frame"), 60);
+        EXPECT_EQ(reader->GetInt("frame_2"), 59);
+    }
+    // Idle frames do not count towards the next second: a write is committed a second after it.
+    for (int frame = 0; frame < 120; ++frame) game->EndFrame(1.0f / 60.0f);
+    game->SetInt("frame", 61);
+    for (int frame = 0; frame < 59; ++frame) game->EndFrame(1.0f / 60.0f);
+    EXPECT_EQ(game->PendingWrites(), 1u);
+    game->EndFrame(1.0f / 60.0f);
+    EXPECT_EQ(game->PendingWrites(), 0u);
 }
 
 TEST(PreferenceStoreTest, AnEmptyFileIsANewStoreNotDamage) {
@@ -352,19 +334,10 @@ TEST(PreferenceStoreTest, AFolderThatCannotBeMadeGivesNoStoreAndSaysWhy) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Damaged databases: moved aside, reported, replaced by an empty store.
+// Files SQLite finds damaged: moved aside, reported, replaced by an empty store.
 
 constexpr const char* kMarkerKey = "zz-marker-key";
 constexpr const char* kMarkerValue = "marker-value";
-
-// Replaces the one occurrence of `from` in `bytes` by `to` (same length).
-void Patch(std::string& bytes, const std::string& from, const std::string& to) {
-    ASSERT_EQ(from.size(), to.size());
-    const auto at = bytes.find(from);
-    ASSERT_NE(at, std::string::npos) << "pattern not in the file";
-    ASSERT_EQ(bytes.find(from, at + 1), std::string::npos) << "pattern twice in the file";
-    bytes.replace(at, from.size(), to);
-}
 
 // The table row is key, type byte, value; the primary-key index keeps the key followed by a row id.
 std::string MarkerRow(char typeByte) { return std::string(kMarkerKey) + typeByte + kMarkerValue; }
@@ -395,13 +368,6 @@ const DamageCase kDamageCases[] = {
          bytes[at + 3] = 'q';  // the index entry now names a key no row has
      },
      "integrity check"},
-    {"WrongShape", [](std::string& bytes) { Patch(bytes, "type INTEGER, value)", "type INTEGER, worth)"); },
-     "wrong shape"},
-    {"UnknownType", [](std::string& bytes) { Patch(bytes, MarkerRow('\x02'), MarkerRow('\x07')); }, "unknown type 7"},
-    {"IntHoldingText", [](std::string& bytes) { Patch(bytes, MarkerRow('\x02'), MarkerRow('\x00')); },
-     "not a 32-bit integer"},
-    {"FloatHoldingText", [](std::string& bytes) { Patch(bytes, MarkerRow('\x02'), MarkerRow('\x01')); },
-     "not a float"},
 };
 
 class PreferenceStoreDamageTest : public ::testing::TestWithParam<DamageCase> {};

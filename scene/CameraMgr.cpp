@@ -72,7 +72,9 @@ void CameraMgr::OnUpdate() {
             const Vec2 p = Pointer();
             startPos = {p.x, p.y, 0};
             lastPos = targetPos;
-            canMove = !overInterface();
+            // As it was when the press went down: a sign pressed and let go within this frame has
+            // already hidden itself, and the floor it built stands where it was.
+            canMove = !engine::EventSystem::PressBeganOverInterface() && !overInterface();
             if (canMove) SetRay();
         }
         if (held) {

@@ -26,6 +26,8 @@ struct State {
     bool targetStale = true;
     Button* pressed = nullptr;  // the button under the press (may be none)
     bool pressing = false;
+    // The last press went down on an interface element or a button in the scene.
+    bool pressOverInterface = false;
     Source source = Source::None;
     int finger = 0;
     Vec2 pointer;
@@ -182,6 +184,7 @@ void EventSystem::Step() {
     auto begin = [&] {
         s.pressing = true;
         s.pressed = hitButton();
+        s.pressOverInterface = Target(s) != nullptr || s.pressed != nullptr;
     };
     if (press) begin();
     if (cancel) {
@@ -201,6 +204,8 @@ void EventSystem::Step() {
 }
 
 bool EventSystem::IsPointerOverGameObject() { return PointerTarget() != nullptr; }
+
+bool EventSystem::PressBeganOverInterface() { return g_state && g_state->pressOverInterface; }
 
 GameObject* EventSystem::PointerTarget() {
     if (!g_state) return nullptr;

@@ -27,6 +27,10 @@ public:
     static bool IsPointerOverGameObject();
     // The object of that element, or nullptr.
     static GameObject* PointerTarget();
+    // Whether the last press (held now, or released this frame) went down on an interface element
+    // or on a button in the scene, as it was when it went down: a click handled in the same frame
+    // may already have hidden what was pressed.
+    static bool PressBeganOverInterface();
     // Where the primary pointer is, in screen pixels.
     static Vec2 PointerPosition();
 

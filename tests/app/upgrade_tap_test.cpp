@@ -15,6 +15,7 @@
 #include "app/ScenePath.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/World.h"
 #include "engine/store/PreferenceStore.h"
@@ -171,4 +172,21 @@ TEST_F(UpgradeTapTest, ADragOverTheScenePansAndTheUpgradeButtonOpensTheLowestFlo
     EXPECT_EQ(opened["upgrade"][0]["buildType"], "Sword");
     EXPECT_EQ(opened["upgrade"][0]["needMoney"], 0);
     EXPECT_EQ(opened["windows"], nlohmann::json::array({"BattleWindow", "UpgradeWindow"}));
+}
+
+// A quick click on a buy sign (down and up within one frame, as a fast mouse or a short tap at a low
+// frame rate gives) builds the floor and opens nothing: the press went down on the sign, even
+// though the sign has hidden itself and the new floor stands under the pointer by the time the
+// camera looks.
+TEST_F(UpgradeTapTest, AClickWithinOneFrameOnABuySignOnlyBuys) {
+    Boot({});
+    const std::string sign = "Factory_1(Clone)/FloorUnlock/0/unlock-UI/capacity-4/imgBG/btnUnlock";
+    const nlohmann::json at = nlohmann::json::parse(Run("inspect " + sign + "\n"))["screenPoint"];
+    const engine::Vec2 p{at[0].get<float>(), at[1].get<float>()};
+    engine::Input::QueuePointer(engine::Input::PointerAction::Down, p);
+    engine::Input::QueuePointer(engine::Input::PointerAction::Up, p);
+    Run("frames 1\nrun 1\n");
+    const nlohmann::json s = State();
+    EXPECT_EQ(s["floors"].size(), 1u) << s["floors"];
+    EXPECT_EQ(s["windows"], nlohmann::json::array({"BattleWindow"})) << s["windows"];
 }

@@ -95,6 +95,9 @@ bool BattleWindow::SlotHoldsOrder(int index) const {
 void BattleWindow::ShowAddFinger() {
     // The slot keeps its hint, wherever showing it last moved it.
     if (AddOrderProxy* slot = Slot(0)) slot->ShowFinger();
+    // The slot's hint is the tutorial's next step: the upgrade button's hint, which leads to the
+    // first floor, has done its work even when the floor was bought at its sign.
+    if (upgradeFinger) upgradeFinger->gameObject()->SetActive(false);
 }
 
 void BattleWindow::HideDragHint() {

@@ -265,6 +265,10 @@ TEST_F(BattleWindowTest, TutorialOpeningHintsByTheNumberOfFloors) {
     EXPECT_FALSE(w->imgUpFinger->gameObject()->activeSelf());
     EXPECT_FALSE(w->imgFinger->gameObject()->activeSelf());
 
+    // The first floor bought at its sign instead: the slot's hint takes over from the button's.
+    w->ShowAddFinger();
+    EXPECT_FALSE(w->upgradeFinger->gameObject()->activeSelf());
+
     SetUp();
     FactoryViewMgr::Instance().SetIsOnTeach(false);
     w = Open();

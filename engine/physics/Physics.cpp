@@ -638,20 +638,23 @@ bool PhysicsInternals::ChooseSweepAxis(World& w) {
     return true;
 }
 
-// Reports the overlaps of `c` that are not yet known. Only entries from the first that reaches
-// its beginning up to the last that begins before its end can cross it.
+// Reports the overlaps of `c` that are not yet known. Only its neighbours in the list can cross
+// it: before it, those down to the last that reaches its beginning; after it, those that begin
+// before its end.
 void PhysicsInternals::FindNewPairs(World& w, Collider* c) {
-    const SweepEntry self = w.sweep[static_cast<std::size_t>(c->sweepIndex_)];
-    auto it = std::partition_point(w.sweep.begin(), w.sweep.end(),
-                                   [&self](const SweepEntry& e) { return e.reach < self.min; });
-    for (; it != w.sweep.end() && it->min <= self.max; ++it) {
-        Collider* o = it->collider;
-        if (o == c || !it->box.Overlaps(self.box)) continue;
-        if (!c->cachedTrigger_ && !o->cachedTrigger_) continue;
-        if (!Touching(*c, *o) || IsPaired(c, o)) continue;
+    const std::vector<SweepEntry>& list = w.sweep;
+    const std::size_t at = static_cast<std::size_t>(c->sweepIndex_);
+    const SweepEntry& self = list[at];
+    auto consider = [&](const SweepEntry& e) {
+        Collider* o = e.collider;
+        if (!e.box.Overlaps(self.box)) return;
+        if (!c->cachedTrigger_ && !o->cachedTrigger_) return;
+        if (!Touching(*c, *o) || IsPaired(c, o)) return;
         AddPair(c, o);
         w.entered.push_back(c->id_ < o->id_ ? Pair{c->id_, o->id_, c, o} : Pair{o->id_, c->id_, o, c});
-    }
+    };
+    for (std::size_t i = at; i-- > 0 && list[i].reach >= self.min;) consider(list[i]);
+    for (std::size_t i = at + 1; i < list.size() && list[i].min <= self.max; ++i) consider(list[i]);
 }
 
 void Physics::Step() {

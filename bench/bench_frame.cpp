@@ -25,6 +25,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 struct Scale {
     int followers, triggers, bodies;
+    bool churn = true;  // items taken from the board and dropped again
 };
 
 // Five belts side by side, each a bending path with its share of riders and sensors.
@@ -101,7 +102,7 @@ void Run(benchmark::State& state, const Scale& s) {
     entries = 0;
     int frame = 0;
     for (auto _ : state) {
-        if (++frame % 6 == 0) board.Churn();
+        if (s.churn && ++frame % 6 == 0) board.Churn();
         Engine::Step(kFrame);
     }
     state.counters["entries/frame"] = benchmark::Counter(entries, benchmark::Counter::kAvgIterations);
@@ -117,5 +118,10 @@ BENCHMARK(BM_FollowersAndTriggers)->Unit(benchmark::kMicrosecond);
 
 void BM_BoardOnly(benchmark::State& state) { Run(state, {0, 0, 100}); }
 BENCHMARK(BM_BoardOnly)->Unit(benchmark::kMicrosecond);
+
+// Nothing moves: the sensors stand, the board lies asleep. What physics costs when it has nothing
+// to do.
+void BM_StillFrame(benchmark::State& state) { Run(state, {0, 200, 100, false}); }
+BENCHMARK(BM_StillFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

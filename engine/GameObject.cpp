@@ -1,6 +1,7 @@
 #include "engine/GameObject.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/Scene.h"
 
@@ -64,11 +65,69 @@ void GameObject::RefreshActive() {
 
 // ---- Transform ----
 
+namespace {
+// Bit for bit: writing the value a transform already has changes nothing of its world values,
+// while 0 and -0 still count as different (they can give different world values).
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+}  // namespace
+
 void Transform::DetachFromParent() {
     if (!parent_) return;
     auto& siblings = parent_->children_;
     siblings.erase(std::find(siblings.begin(), siblings.end(), this));
     parent_ = nullptr;
+    WorldChanged();
+}
+
+void Transform::WorldChanged() {
+    if (worldStale_) return;
+    worldStale_ = true;
+    ++worldVersion_;
+    for (Transform* child : children_) child->WorldChanged();
+}
+
+// The same arithmetic as walking the parent chain on every query, so cached values are the very
+// numbers an uncached query would give.
+void Transform::Recompute() const {
+    if (parent_) {
+        const WorldValues& p = parent_->WorldNow();
+        world_.position = parent_->TransformPoint(localPosition_);
+        world_.rotation = p.rotation * localRotation_;
+        world_.scale = engine::Scale(p.scale, localScale_);
+    } else {
+        world_ = {localPosition_, localRotation_, localScale_};
+    }
+    worldStale_ = false;
+}
+
+void Transform::SetLocalPosition(Vec3 p) {
+    if (SameBits(p, localPosition_)) return;
+    localPosition_ = p;
+    WorldChanged();
+}
+
+void Transform::SetLocalEulerAngles(Vec3 e) {
+    localEuler_ = e;
+    Quat q = Quat::FromEuler(e);
+    if (SameBits(q, localRotation_)) return;
+    localRotation_ = q;
+    WorldChanged();
+}
+
+void Transform::SetLocalRotation(Quat q) {
+    bool same = SameBits(q, localRotation_);
+    localRotation_ = q;
+    localEuler_ = q.ToEuler();
+    if (!same) WorldChanged();
+}
+
+void Transform::SetLocalScale(Vec3 s) {
+    if (SameBits(s, localScale_)) return;
+    localScale_ = s;
+    WorldChanged();
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
@@ -83,12 +142,13 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     parent_ = parent;
     if (parent) parent->children_.push_back(this);
     else scene.AddRoot(this);
+    WorldChanged();
     if (worldPositionStays) {
         SetPosition(worldPos);
         SetRotation(worldRot);
         Vec3 ps = parent ? parent->lossyScale() : Vec3::One();
         auto div = [](float a, float b) { return std::fabs(b) > 1e-9f ? a / b : a; };
-        localScale_ = {div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)};
+        SetLocalScale({div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)});
     }
     gameObject_->RefreshActive();
 }
@@ -160,24 +220,12 @@ Vec3 Transform::InverseTransformPoint(Vec3 world) const {
     return {div(p.x, localScale_.x), div(p.y, localScale_.y), div(p.z, localScale_.z)};
 }
 
-Vec3 Transform::position() const {
-    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
-}
-
 void Transform::SetPosition(Vec3 world) {
-    localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
-}
-
-Quat Transform::rotation() const {
-    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(world) : world);
 }
 
 void Transform::SetRotation(Quat world) {
     SetLocalRotation(parent_ ? parent_->rotation().Inverse() * world : world);
-}
-
-Vec3 Transform::lossyScale() const {
-    return parent_ ? engine::Scale(parent_->lossyScale(), localScale_) : localScale_;
 }
 
 }  // namespace engine

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -9,6 +10,8 @@ namespace engine {
 class GameObject;
 
 // Position, rotation (Euler degrees) and scale relative to a parent, and the ordered children.
+// The world position, rotation and scale are kept from one query to the next until this
+// transform's local values or parent, or those of an ancestor, change.
 class Transform {
 public:
     explicit Transform(GameObject* owner) : gameObject_(owner) {}
@@ -35,21 +38,24 @@ public:
     std::string Path() const;
 
     Vec3 localPosition() const { return localPosition_; }
-    void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+    void SetLocalPosition(Vec3 p);
     Vec3 localEulerAngles() const { return localEuler_; }
-    void SetLocalEulerAngles(Vec3 e) { localEuler_ = e; localRotation_ = Quat::FromEuler(e); }
+    void SetLocalEulerAngles(Vec3 e);
     Quat localRotation() const { return localRotation_; }
-    void SetLocalRotation(Quat q) { localRotation_ = q; localEuler_ = q.ToEuler(); }
+    void SetLocalRotation(Quat q);
     Vec3 localScale() const { return localScale_; }
-    void SetLocalScale(Vec3 s) { localScale_ = s; }
+    void SetLocalScale(Vec3 s);
 
-    Vec3 position() const;
+    Vec3 position() const { return WorldNow().position; }
     void SetPosition(Vec3 world);
-    Quat rotation() const;
+    Quat rotation() const { return WorldNow().rotation; }
     void SetRotation(Quat world);
     Vec3 eulerAngles() const { return rotation().ToEuler(); }
     void SetEulerAngles(Vec3 e) { SetRotation(Quat::FromEuler(e)); }
-    Vec3 lossyScale() const;
+    Vec3 lossyScale() const { return WorldNow().scale; }
+    // Changes whenever the world position, rotation or scale may have changed since it was last
+    // read: what keeps a copy of something world-space compares it to the value it saw then.
+    uint64_t worldVersion() const { return worldVersion_; }
 
     Vec3 TransformPoint(Vec3 local) const;
     Vec3 InverseTransformPoint(Vec3 world) const;
@@ -64,6 +70,21 @@ private:
     friend class GameObject;
     void DetachFromParent();
 
+    struct WorldValues {
+        Vec3 position;
+        Quat rotation;
+        Vec3 scale{1, 1, 1};
+    };
+    // The world values, computed again only after a change here or above.
+    const WorldValues& WorldNow() const {
+        if (worldStale_) Recompute();
+        return world_;
+    }
+    void Recompute() const;
+    // Marks this transform and its subtree stale. A stale transform's descendants are all stale,
+    // so the walk stops at one that already is.
+    void WorldChanged();
+
     GameObject* gameObject_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
@@ -71,6 +92,9 @@ private:
     Vec3 localEuler_{};
     Quat localRotation_{};
     Vec3 localScale_{1, 1, 1};
+    mutable WorldValues world_;
+    mutable bool worldStale_ = true;
+    uint64_t worldVersion_ = 0;
 };
 
 }  // namespace engine

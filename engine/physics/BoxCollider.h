@@ -8,7 +8,10 @@ class BoxCollider : public Collider {
 public:
     BoxCollider() : Collider(ColliderShape::Box) {}
     Vec3 size() const { return size_; }
-    void SetSize(Vec3 value) { size_ = value; }
+    void SetSize(Vec3 value) {
+        size_ = value;
+        ShapeChanged();
+    }
 
 protected:
     WorldShape BuildShape(Vec3 worldCenter, Quat rotation, Vec3 scale) const override {

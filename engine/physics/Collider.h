@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "engine/Component.h"
 #include "engine/Math.h"
@@ -26,7 +27,10 @@ public:
     void SetIsTrigger(bool value) { isTrigger_ = value; }
     // Centre in the object's local space.
     Vec3 center() const { return center_; }
-    void SetCenter(Vec3 value) { center_ = value; }
+    void SetCenter(Vec3 value) {
+        center_ = value;
+        ShapeChanged();
+    }
 
     int layer() const;
     bool isActiveAndEnabled() const;
@@ -48,6 +52,8 @@ public:
 protected:
     explicit Collider(ColliderShape kind) : kind_(kind) {}
     virtual WorldShape BuildShape(Vec3 worldCenter, Quat rotation, Vec3 scale) const = 0;
+    // A size of the shape changed: the next step builds its world shape anew.
+    void ShapeChanged() { shapeStale_ = true; }
 
 private:
     friend class Physics;
@@ -65,6 +71,14 @@ private:
     bool changed_ = false;
     bool cachedTrigger_ = false;
     WorldShape cached_;
+    // What cached_ was built from: the transform's world version then, and whether a size or the
+    // centre changed since.
+    uint64_t seenVersion_ = 0;
+    bool shapeStale_ = true;
+    // Its entry in the broad phase's list, and the colliders it overlaps (with a trigger between
+    // them) as of the last step.
+    int sweepIndex_ = -1;
+    std::vector<Collider*> touching_;
 };
 
 }  // namespace engine

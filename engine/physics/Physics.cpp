@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "engine/GameObject.h"
@@ -37,7 +38,9 @@ struct BodyEntry {
 // A live collider's extent along the broad phase's axis.
 struct SweepEntry {
     float min, max;
-    Collider* collider;
+    float reach;         // the largest max of this entry and all before it
+    Bounds box;          // the collider's bounds, at hand for the candidates' test
+    Collider* collider;  // nullptr once it left, until the list is next brought up to date
 };
 
 struct World {
@@ -47,8 +50,11 @@ struct World {
     bool bodiesDirty = false;
     std::size_t colliderCount = 0;
     std::size_t bodyCount = 0;
-    // Overlapping pairs of the previous step, sorted; scratch for this step; new ones to report.
-    std::vector<Pair> previous, current, entered;
+    // The overlaps that began in this step, to report. Those that go on are kept by the colliders
+    // themselves (Collider::touching_).
+    std::vector<Pair> entered;
+    // The live colliders whose shape, trigger flag or liveness changed in this step.
+    std::vector<Collider*> changed;
     // Where solid colliders were or are now that moved, appeared or went away: sleeping bodies
     // touching one of these wake up.
     std::vector<Bounds> wakeRegions;
@@ -59,9 +65,11 @@ struct World {
     std::vector<const Collider*> nearby;
     std::vector<std::pair<Rigidbody*, Bounds>> sleepers;
     std::vector<Bounds> nearRegions;
-    // Scratch of the broad phase.
+    // The broad phase: every live collider's extent along one axis, sorted by where it begins,
+    // kept from step to step; whether entries were dropped since.
     std::vector<SweepEntry> sweep;
-    std::vector<const SweepEntry*> activeTriggers, activeSolids;
+    int sweepAxis = 0;
+    bool sweepHoles = false;
     uint64_t nextId = 1;
     Vec3 gravity = kDefaultGravity;
 };
@@ -91,6 +99,35 @@ bool IsOwnCollider(const Collider* c, const GameObject* body) {
 
 }  // namespace
 
+// The step's stages; a friend of Collider and Rigidbody.
+struct PhysicsInternals {
+    static void Compact(World& w);
+    static bool BodyBox(const Rigidbody* b, Bounds& out);
+    static void RefreshColliders(World& w);
+    static void WakeSleepers(World& w);
+    static void MoveBodies(World& w, float dt);
+    static void GatherNearby(World& w, const Bounds& box, Vec3 delta, float slop);
+    static float Sweep(World& w, const GameObject* self, const Bounds& box, int axis, float d, float slop);
+    static float Lift(World& w, const GameObject* self, const Bounds& box, int axis, float down, float slop);
+    static void FindEntries(World& w);
+    static void Deliver(Collider& self, Collider& other);
+    static void RefreshCollider(Collider* c);
+
+    // What is kept between steps: each collider's world shape until its transform or a size of it
+    // changes, its overlaps, and the broad phase's sorted list.
+    static bool ShapeStale(const Collider& c);
+    static WorldShape ReadShape(Collider& c);
+    static void MarkChanged(World& w, Collider* c);
+    static void Leave(World& w, Collider* c);
+    static bool Touching(const Collider& c, const Collider& o);
+    static bool IsPaired(const Collider* c, const Collider* o);
+    static void AddPair(Collider* c, Collider* o);
+    static void RemovePair(Collider* c, Collider* o);
+    static void UpdateSweep(World& w);
+    static bool ChooseSweepAxis(World& w);
+    static void FindNewPairs(World& w, Collider* c);
+};
+
 // ---- registration ----
 
 void Physics::Register(Collider* c) {
@@ -100,6 +137,7 @@ void Physics::Register(Collider* c) {
     c->slot_ = static_cast<int>(w.colliders.size());
     c->live_ = false;
     c->changed_ = false;
+    c->shapeStale_ = true;
     w.colliders.push_back(c);
     ++w.colliderCount;
 }
@@ -113,10 +151,8 @@ void Physics::Unregister(Collider* c) {
     c->live_ = false;
     w.collidersDirty = true;
     --w.colliderCount;
-    // Its overlaps end with it; this also keeps freed colliders out of the pair lists.
-    w.previous.erase(std::remove_if(w.previous.begin(), w.previous.end(),
-                                    [c](const Pair& p) { return p.ca == c || p.cb == c; }),
-                     w.previous.end());
+    // Its overlaps end with it; this also keeps freed colliders out of what is kept between steps.
+    PhysicsInternals::Leave(w, c);
 }
 
 void Physics::Forget(Collider* c) {
@@ -124,10 +160,7 @@ void Physics::Forget(Collider* c) {
     World& w = W();
     if (!c->cachedTrigger_) w.wakeRegions.push_back(c->cached_.bounds);
     c->live_ = false;
-    c->changed_ = false;
-    w.previous.erase(std::remove_if(w.previous.begin(), w.previous.end(),
-                                    [c](const Pair& p) { return p.ca == c || p.cb == c; }),
-                     w.previous.end());
+    PhysicsInternals::Leave(w, c);
 }
 
 void Physics::Register(Rigidbody* b) {
@@ -163,6 +196,9 @@ void Physics::Reset() {
         if (c) {
             c->slot_ = -1;
             c->live_ = false;
+            c->changed_ = false;
+            c->sweepIndex_ = -1;
+            c->touching_.clear();
         }
     for (Rigidbody* b : w.bodies)
         if (b) b->slot_ = -1;
@@ -170,14 +206,13 @@ void Physics::Reset() {
     w.bodies.clear();
     w.collidersDirty = w.bodiesDirty = false;
     w.colliderCount = w.bodyCount = 0;
-    w.previous.clear();
-    w.current.clear();
     w.entered.clear();
+    w.changed.clear();
     w.wakeRegions.clear();
     w.order.clear();
     w.sweep.clear();
-    w.activeTriggers.clear();
-    w.activeSolids.clear();
+    w.sweepAxis = 0;
+    w.sweepHoles = false;
     w.solids.clear();
     w.nearby.clear();
     w.sleepers.clear();
@@ -193,22 +228,6 @@ namespace {
 void RefreshSubtree(Transform* t);
 
 }  // namespace
-
-// The step's stages; a friend of Collider and Rigidbody.
-struct PhysicsInternals {
-    static void Compact(World& w);
-    static bool BodyBox(const Rigidbody* b, Bounds& out);
-    static void RefreshColliders(World& w);
-    static void WakeSleepers(World& w);
-    static void MoveBodies(World& w, float dt);
-    static void GatherNearby(World& w, const Bounds& box, Vec3 delta, float slop);
-    static float Sweep(World& w, const GameObject* self, const Bounds& box, int axis, float d, float slop);
-    static float Lift(World& w, const GameObject* self, const Bounds& box, int axis, float down, float slop);
-    static void FindEntries(World& w);
-    static void Consider(World& w, Collider* c, Collider* o);
-    static void Deliver(Collider& self, Collider& other);
-    static void RefreshCollider(Collider* c);
-};
 
 namespace {
 void RefreshSubtree(Transform* t) {
@@ -246,8 +265,8 @@ bool PhysicsInternals::BodyBox(const Rigidbody* b, Bounds& out) {
 
 void PhysicsInternals::RefreshCollider(Collider* c) {
     if (c->slot_ < 0 || !c->live_) return;
-    c->cached_ = c->worldShape();
-    c->changed_ = true;
+    c->cached_ = ReadShape(*c);
+    MarkChanged(W(), c);
     std::vector<std::pair<Bounds, const Collider*>>& solids = W().solids;
     if (c->solidIndex_ >= 0 && static_cast<std::size_t>(c->solidIndex_) < solids.size() &&
         solids[static_cast<std::size_t>(c->solidIndex_)].second == c)
@@ -257,21 +276,26 @@ void PhysicsInternals::RefreshCollider(Collider* c) {
 void PhysicsInternals::RefreshColliders(World& w) {
     for (Collider* c : w.colliders) {
         if (!c->isActiveAndEnabled()) {
-            if (c->live_ && !c->cachedTrigger_) w.wakeRegions.push_back(c->cached_.bounds);
-            c->live_ = false;
-            c->changed_ = false;
+            if (c->live_) {
+                if (!c->cachedTrigger_) w.wakeRegions.push_back(c->cached_.bounds);
+                c->live_ = false;
+                Leave(w, c);
+            }
             continue;
         }
-        WorldShape s = c->worldShape();
+        // Nothing it depends on changed: its shape is the one kept.
+        const bool stale = !c->live_ || ShapeStale(*c);
+        if (!stale && c->isTrigger_ == c->cachedTrigger_) continue;
+        WorldShape s = stale ? ReadShape(*c) : c->cached_;
         bool changed = !c->live_ || !(s == c->cached_) || c->isTrigger_ != c->cachedTrigger_;
         if (changed) {
             if (c->live_ && !c->cachedTrigger_) w.wakeRegions.push_back(c->cached_.bounds);
             if (!c->isTrigger_) w.wakeRegions.push_back(s.bounds);
+            MarkChanged(w, c);
         }
         c->cached_ = s;
         c->cachedTrigger_ = c->isTrigger_;
         c->live_ = true;
-        c->changed_ = changed;
     }
 }
 
@@ -440,80 +464,23 @@ void PhysicsInternals::MoveBodies(World& w, float dt) {
     w.solids.clear();
 }
 
-// A candidate pair from the broad phase: tested when at least one of the two moved or is new.
-void PhysicsInternals::Consider(World& w, Collider* c, Collider* o) {
-    if (!c->changed_ && !o->changed_) return;  // kept from last step above
-    if (c->gameObject() == o->gameObject()) return;
-    if (!ShapesOverlap(c->cached_, o->cached_)) return;
-    // Parts of one object do not enter each other.
-    if (c->transform()->IsChildOf(o->transform()) || o->transform()->IsChildOf(c->transform())) return;
-    w.current.push_back(c->id_ < o->id_ ? Pair{c->id_, o->id_, c, o} : Pair{o->id_, c->id_, o, c});
-}
-
+// Overlaps that went on are kept; those of the colliders that changed are tested again, and
+// only those colliders are looked up in the broad phase for new ones.
 void PhysicsInternals::FindEntries(World& w) {
-    w.current.clear();
-    // Pairs of two unchanged colliders keep last step's answer.
-    for (const Pair& p : w.previous)
-        if (p.ca->live_ && p.cb->live_ && !p.ca->changed_ && !p.cb->changed_) w.current.push_back(p);
-
-    // Broad phase: sweep along the axis the colliders are most spread over; only extents that
-    // cross on it can overlap, and only pairs with a trigger are of interest.
-    Vec3 sum, sumSq;
-    std::size_t live = 0;
-    for (const Collider* c : w.colliders) {
-        if (!c->live_) continue;
-        Vec3 m = c->cached_.bounds.center();
-        sum += m;
-        sumSq += Scale(m, m);
-        ++live;
-    }
-    if (live < 2) {
-        std::sort(w.current.begin(), w.current.end(), PairLess);
-        w.entered.clear();
-        w.previous.swap(w.current);
-        return;
-    }
-    int axis = 0;
-    float widest = -1;
-    for (int k = 0; k < 3; ++k) {
-        float mean = Comp(sum, k) / static_cast<float>(live);
-        float spread = Comp(sumSq, k) / static_cast<float>(live) - mean * mean;
-        if (spread > widest) {
-            widest = spread;
-            axis = k;
-        }
-    }
-    w.sweep.clear();
-    for (Collider* c : w.colliders)
-        if (c->live_) w.sweep.push_back({Comp(c->cached_.bounds.min, axis), Comp(c->cached_.bounds.max, axis), c});
-    std::sort(w.sweep.begin(), w.sweep.end(), [](const SweepEntry& x, const SweepEntry& y) { return x.min < y.min; });
-    w.activeTriggers.clear();
-    w.activeSolids.clear();
-    // Touching extents do not overlap, as with the shapes themselves.
-    auto prune = [](std::vector<const SweepEntry*>& active, float min) {
-        active.erase(std::remove_if(active.begin(), active.end(), [min](const SweepEntry* e) { return e->max <= min; }),
-                     active.end());
-    };
-    for (const SweepEntry& e : w.sweep) {
-        prune(w.activeTriggers, e.min);
-        for (const SweepEntry* t : w.activeTriggers) Consider(w, e.collider, t->collider);
-        if (e.collider->cachedTrigger_) {
-            prune(w.activeSolids, e.min);
-            for (const SweepEntry* s : w.activeSolids) Consider(w, e.collider, s->collider);
-            w.activeTriggers.push_back(&e);
-        } else {
-            w.activeSolids.push_back(&e);
-        }
-    }
-    std::sort(w.current.begin(), w.current.end(), PairLess);
     w.entered.clear();
-    std::size_t k = 0;
-    for (const Pair& p : w.current) {
-        while (k < w.previous.size() && PairLess(w.previous[k], p)) ++k;
-        bool before = k < w.previous.size() && w.previous[k].a == p.a && w.previous[k].b == p.b;
-        if (!before) w.entered.push_back(p);
+    UpdateSweep(w);
+    for (Collider* c : w.changed) {
+        if (!c->live_) continue;
+        for (std::size_t i = c->touching_.size(); i-- > 0;) {
+            Collider* o = c->touching_[i];
+            if (!Touching(*c, *o)) RemovePair(c, o);
+        }
+        FindNewPairs(w, c);
     }
-    w.previous.swap(w.current);
+    for (Collider* c : w.changed) c->changed_ = false;
+    w.changed.clear();
+    // Reported in the order of the colliders' registration, whatever order they were found in.
+    std::sort(w.entered.begin(), w.entered.end(), PairLess);
 }
 
 void PhysicsInternals::Deliver(Collider& self, Collider& other) {
@@ -532,6 +499,162 @@ void PhysicsInternals::Deliver(Collider& self, Collider& other) {
                 }
                 if (!self.isActiveAndEnabled() || !other.isActiveAndEnabled()) return;
             }
+}
+
+// ---- kept between steps ----
+
+bool PhysicsInternals::ShapeStale(const Collider& c) {
+    return c.shapeStale_ || c.transform()->worldVersion() != c.seenVersion_;
+}
+
+WorldShape PhysicsInternals::ReadShape(Collider& c) {
+    WorldShape s = c.worldShape();
+    // Read after the shape: that query brought the transform's world values up to date.
+    c.seenVersion_ = c.transform()->worldVersion();
+    c.shapeStale_ = false;
+    return s;
+}
+
+void PhysicsInternals::MarkChanged(World& w, Collider* c) {
+    if (c->changed_) return;
+    c->changed_ = true;
+    w.changed.push_back(c);
+}
+
+// The collider is no longer live: its overlaps end and the broad phase drops it.
+void PhysicsInternals::Leave(World& w, Collider* c) {
+    for (Collider* o : c->touching_) o->touching_.erase(std::find(o->touching_.begin(), o->touching_.end(), c));
+    c->touching_.clear();
+    if (c->sweepIndex_ >= 0) {
+        w.sweep[static_cast<std::size_t>(c->sweepIndex_)].collider = nullptr;
+        c->sweepIndex_ = -1;
+        w.sweepHoles = true;
+    }
+    if (c->changed_) {
+        w.changed.erase(std::find(w.changed.begin(), w.changed.end(), c));
+        c->changed_ = false;
+    }
+}
+
+// Whether the two live colliders' overlap is one to report (at least one a trigger).
+bool PhysicsInternals::Touching(const Collider& c, const Collider& o) {
+    if (!c.cachedTrigger_ && !o.cachedTrigger_) return false;
+    if (c.gameObject() == o.gameObject()) return false;
+    if (!ShapesOverlap(c.cached_, o.cached_)) return false;
+    // Parts of one object do not enter each other.
+    return !c.transform()->IsChildOf(o.transform()) && !o.transform()->IsChildOf(c.transform());
+}
+
+bool PhysicsInternals::IsPaired(const Collider* c, const Collider* o) {
+    return std::find(c->touching_.begin(), c->touching_.end(), o) != c->touching_.end();
+}
+
+void PhysicsInternals::AddPair(Collider* c, Collider* o) {
+    c->touching_.push_back(o);
+    o->touching_.push_back(c);
+}
+
+void PhysicsInternals::RemovePair(Collider* c, Collider* o) {
+    c->touching_.erase(std::find(c->touching_.begin(), c->touching_.end(), o));
+    o->touching_.erase(std::find(o->touching_.begin(), o->touching_.end(), c));
+}
+
+namespace {
+
+void SetExtent(SweepEntry& e, const Bounds& b, int axis) {
+    e.box = b;
+    e.min = Comp(b.min, axis);
+    e.max = Comp(b.max, axis);
+    // A shape that is not a number meets nothing: kept at the far end, out of every query's way.
+    if (!(e.min <= e.max)) e.min = e.max = std::numeric_limits<float>::infinity();
+}
+
+bool MinLess(const SweepEntry& x, const SweepEntry& y) { return x.min < y.min; }
+
+}  // namespace
+
+// Brings the broad phase's list up to date with the colliders that changed, came or left. It stays
+// nearly sorted from one step to the next, so an insertion sort restores it at little cost.
+void PhysicsInternals::UpdateSweep(World& w) {
+    if (w.changed.empty() && !w.sweepHoles) return;
+    std::vector<SweepEntry>& list = w.sweep;
+    bool joinedOrLeft = w.sweepHoles;
+    if (w.sweepHoles) {
+        list.erase(std::remove_if(list.begin(), list.end(), [](const SweepEntry& e) { return !e.collider; }),
+                   list.end());
+        for (std::size_t i = 0; i < list.size(); ++i) list[i].collider->sweepIndex_ = static_cast<int>(i);
+        w.sweepHoles = false;
+    }
+    std::size_t moved = 0;
+    for (Collider* c : w.changed) {
+        if (!c->live_) continue;
+        if (c->sweepIndex_ < 0) {
+            c->sweepIndex_ = static_cast<int>(list.size());
+            list.push_back({0, 0, 0, {}, c});
+            joinedOrLeft = true;
+        }
+        SetExtent(list[static_cast<std::size_t>(c->sweepIndex_)], c->cached_.bounds, w.sweepAxis);
+        ++moved;
+    }
+    if (joinedOrLeft && ChooseSweepAxis(w)) moved = list.size();
+    if (moved > 8 + list.size() / 4) {
+        std::sort(list.begin(), list.end(), MinLess);
+    } else {
+        for (std::size_t i = 1; i < list.size(); ++i)
+            for (std::size_t j = i; j > 0 && MinLess(list[j], list[j - 1]); --j) std::swap(list[j], list[j - 1]);
+    }
+    float reach = -std::numeric_limits<float>::infinity();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        list[i].collider->sweepIndex_ = static_cast<int>(i);
+        reach = std::max(reach, list[i].max);
+        list[i].reach = reach;
+    }
+}
+
+// Sweeps along the axis the colliders are most spread over, looked at again when colliders come or
+// go. Another axis takes over only once it is clearly wider, since changing costs a full sort.
+// Returns whether it changed (every extent is then measured anew).
+bool PhysicsInternals::ChooseSweepAxis(World& w) {
+    std::vector<SweepEntry>& list = w.sweep;
+    if (list.empty()) return false;
+    Vec3 sum, sumSq;
+    for (const SweepEntry& e : list) {
+        Vec3 m = e.collider->cached_.bounds.center();
+        sum += m;
+        sumSq += Scale(m, m);
+    }
+    float spread[3];
+    const float n = static_cast<float>(list.size());
+    for (int k = 0; k < 3; ++k) {
+        float mean = Comp(sum, k) / n;
+        spread[k] = Comp(sumSq, k) / n - mean * mean;
+    }
+    int best = w.sweepAxis;
+    for (int k = 0; k < 3; ++k)
+        if (spread[k] > spread[best]) best = k;
+    if (best == w.sweepAxis || !(spread[best] > 2 * spread[w.sweepAxis])) return false;
+    w.sweepAxis = best;
+    for (SweepEntry& e : list) SetExtent(e, e.collider->cached_.bounds, best);
+    return true;
+}
+
+// Reports the overlaps of `c` that are not yet known. Only its neighbours in the list can cross
+// it: before it, those down to the last that reaches its beginning; after it, those that begin
+// before its end.
+void PhysicsInternals::FindNewPairs(World& w, Collider* c) {
+    const std::vector<SweepEntry>& list = w.sweep;
+    const std::size_t at = static_cast<std::size_t>(c->sweepIndex_);
+    const SweepEntry& self = list[at];
+    auto consider = [&](const SweepEntry& e) {
+        Collider* o = e.collider;
+        if (!e.box.Overlaps(self.box)) return;
+        if (!c->cachedTrigger_ && !o->cachedTrigger_) return;
+        if (!Touching(*c, *o) || IsPaired(c, o)) return;
+        AddPair(c, o);
+        w.entered.push_back(c->id_ < o->id_ ? Pair{c->id_, o->id_, c, o} : Pair{o->id_, c->id_, o, c});
+    };
+    for (std::size_t i = at; i-- > 0 && list[i].reach >= self.min;) consider(list[i]);
+    for (std::size_t i = at + 1; i < list.size() && list[i].min <= self.max; ++i) consider(list[i]);
 }
 
 void Physics::Step() {

@@ -10,7 +10,10 @@ class SphereCollider : public Collider {
 public:
     SphereCollider() : Collider(ColliderShape::Sphere) {}
     float radius() const { return radius_; }
-    void SetRadius(float value) { radius_ = value; }
+    void SetRadius(float value) {
+        radius_ = value;
+        ShapeChanged();
+    }
 
 protected:
     WorldShape BuildShape(Vec3 worldCenter, Quat, Vec3 scale) const override {

@@ -341,6 +341,43 @@ protected:
     int Count(const std::string& self, const std::string& other) const {
         return static_cast<int>(std::count(entries.begin(), entries.end(), Entry{self, other}));
     }
+
+    using Key = std::pair<std::string, std::string>;
+    // The pairs of active colliders with a trigger among them that overlap now, counted one by one.
+    static std::set<Key> Overlapping(const std::vector<GameObject*>& objects) {
+        std::set<Key> now;
+        for (GameObject* a : objects)
+            for (GameObject* b : objects) {
+                if (a == b || !a->activeInHierarchy() || !b->activeInHierarchy()) continue;
+                if (a->transform()->IsChildOf(b->transform()) || b->transform()->IsChildOf(a->transform())) continue;
+                auto* ca = a->GetComponent<Collider>();
+                auto* cb = b->GetComponent<Collider>();
+                if ((ca->isTrigger() || cb->isTrigger()) && ca->Overlaps(*cb)) now.insert({a->name(), b->name()});
+            }
+        return now;
+    }
+    // Runs `frames` frames, `move` before each, and checks that the entries of each step are exactly
+    // the pairs that overlap now and did not in the step before. Returns how many there were.
+    int RunAgainstBruteForce(const std::vector<GameObject*>& objects, int frames, const std::function<void(int)>& move) {
+        std::set<Key> before;
+        int total = 0;
+        for (int frame = 0; frame < frames; ++frame) {
+            move(frame);
+            entries.clear();
+            test::StepFrames(1);
+            std::set<Key> now = Overlapping(objects);
+            std::set<Key> expected;
+            for (const Key& k : now)
+                if (!before.count(k)) expected.insert(k);
+            std::set<Key> got;
+            for (const Entry& e : entries) EXPECT_TRUE(got.insert({e.self, e.other}).second) << "twice: " << e.self;
+            EXPECT_EQ(got, expected) << "frame " << frame;
+            if (got != expected) return total;
+            total += static_cast<int>(got.size());
+            before = now;
+        }
+        return total;
+    }
 };
 
 TEST_F(TriggerTest, EnterFiresOncePerNewOverlapOnBothSides) {
@@ -519,6 +556,97 @@ TEST_F(TriggerTest, PartsOfOneObjectDoNotEnterEachOther) {
     EXPECT_TRUE(entries.empty());
 }
 
+// A collider follows its object's transform whichever ancestor moves it: moving a parent, giving
+// the object another parent, or turning and scaling a grandparent carries it into triggers and out.
+TEST_F(TriggerTest, CollidersFollowWhatTheirAncestorsDo) {
+    Scene& scene = Scene::Current();
+    Watch(Box("zone", {10, 0, 0}, {2, 2, 2}, true));
+    Watch(Box("high", {0, 4, 0}, {1, 1, 1}, true));
+    Watch(Box("low", {0, 2, 0}, {1, 1, 1}, true));
+    GameObject* cart = scene.CreateObject("cart");
+    GameObject* load = Box("load", {}, {0.5f, 0.5f, 0.5f});
+    load->transform()->SetParent(cart->transform(), false);
+    load->transform()->SetLocalPosition({1, 0, 0});
+    test::StepFrames(1);
+    ASSERT_TRUE(entries.empty());
+
+    // The parent drives through: the child enters once; driven back, it enters again.
+    for (int i = 0; i < 40; ++i) {
+        cart->transform()->SetLocalPosition({0.5f * static_cast<float>(i), 0, 0});
+        test::StepFrames(1);
+    }
+    EXPECT_EQ(Count("zone", "load"), 1);
+    cart->transform()->SetLocalPosition({9, 0, 0});
+    test::StepFrames(1);
+    EXPECT_EQ(Count("zone", "load"), 2);
+
+    // Re-parented keeping its local place: under a root far away it is out, back under the cart in.
+    GameObject* depot = scene.CreateObject("depot");
+    depot->transform()->SetPosition({-50, 0, 0});
+    load->transform()->SetParent(depot->transform(), false);
+    test::StepFrames(1);
+    load->transform()->SetParent(cart->transform(), false);
+    test::StepFrames(1);
+    EXPECT_EQ(Count("zone", "load"), 3);
+    // Keeping its world place, it stays in and enters nothing anew.
+    load->transform()->SetParent(depot->transform());
+    test::StepFrames(2);
+    EXPECT_EQ(Count("zone", "load"), 3);
+
+    // Two levels up: a grandparent turned a quarter about z lifts (2, 0, 0) + (2, 0, 0) to
+    // (0, 4, 0); halved, it brings it down to (0, 2, 0).
+    GameObject* grand = scene.CreateObject("grand");
+    GameObject* arm = scene.CreateObject("arm", grand->transform());
+    arm->transform()->SetLocalPosition({2, 0, 0});
+    GameObject* tip = Sphere("tip", {}, 0.1f);
+    tip->transform()->SetParent(arm->transform(), false);
+    tip->transform()->SetLocalPosition({2, 0, 0});
+    test::StepFrames(1);
+    grand->transform()->SetLocalEulerAngles({0, 0, 90});
+    test::StepFrames(1);
+    EXPECT_EQ(Count("high", "tip"), 1);
+    EXPECT_NEAR(tip->GetComponent<Collider>()->bounds().center().y, 4, 1e-4f);
+    grand->transform()->SetLocalScale({0.5f, 0.5f, 0.5f});
+    test::StepFrames(1);
+    EXPECT_EQ(Count("low", "tip"), 1);
+    EXPECT_EQ(Count("high", "tip"), 1);
+    EXPECT_NEAR(tip->GetComponent<Collider>()->bounds().center().y, 2, 1e-4f);
+}
+
+// A collider's own size, centre or trigger flag changed while nothing moves is seen too.
+TEST_F(TriggerTest, ChangingTheShapeItselfEntersAndLeaves) {
+    Watch(Box("zone", {0, 0, 0}, {2, 2, 2}, true));
+    GameObject* box = Box("box", {3, 0, 0}, {1, 1, 1});
+    GameObject* ball = Sphere("ball", {0, 3, 0}, 0.5f);
+    GameObject* moved = Box("moved", {-3, 0, 0}, {1, 1, 1});
+    GameObject* near = Box("near", {0, 0, 0.5f}, {0.5f, 0.5f, 0.5f});
+    near->GetComponent<Collider>()->SetIsTrigger(true);
+    test::StepFrames(1);
+    EXPECT_EQ(entries, (std::vector<Entry>{{"zone", "near"}}));
+    entries.clear();
+
+    static_cast<BoxCollider*>(box->GetComponent<Collider>())->SetSize({6, 1, 1});
+    static_cast<SphereCollider*>(ball->GetComponent<Collider>())->SetRadius(2.5f);
+    moved->GetComponent<Collider>()->SetCenter({2.5f, 0, 0});
+    test::StepFrames(1);
+    EXPECT_EQ(Count("zone", "box"), 1);
+    EXPECT_EQ(Count("zone", "ball"), 1);
+    EXPECT_EQ(Count("zone", "moved"), 1);
+
+    // Two overlapping triggers, one made solid: the overlap goes on. Both solid, it ends, and
+    // it begins again once one is a trigger again.
+    near->GetComponent<Collider>()->SetIsTrigger(false);
+    test::StepFrames(1);
+    EXPECT_EQ(Count("zone", "near"), 0);
+    GameObject* zone = Scene::Current().FindByName("zone");
+    zone->GetComponent<Collider>()->SetIsTrigger(false);
+    test::StepFrames(1);
+    zone->GetComponent<Collider>()->SetIsTrigger(true);
+    test::StepFrames(1);
+    EXPECT_EQ(Count("zone", "near"), 1);
+    EXPECT_EQ(Count("zone", "box"), 2);
+}
+
 // Many colliders of every kind wandering about: the entries reported each step are exactly the
 // pairs (with a trigger) that overlap now and did not in the step before.
 TEST_F(TriggerTest, EntriesMatchABruteForceCountInACrowd) {
@@ -534,38 +662,59 @@ TEST_F(TriggerTest, EntriesMatchABruteForceCountInACrowd) {
         Watch(o);
         objects.push_back(o);
     }
-    using Key = std::pair<std::string, std::string>;
-    auto overlapping = [&] {
-        std::set<Key> now;
-        for (GameObject* a : objects)
-            for (GameObject* b : objects) {
-                if (a == b || !a->activeInHierarchy() || !b->activeInHierarchy()) continue;
-                auto* ca = a->GetComponent<Collider>();
-                auto* cb = b->GetComponent<Collider>();
-                if ((ca->isTrigger() || cb->isTrigger()) && ca->Overlaps(*cb)) now.insert({a->name(), b->name()});
-            }
-        return now;
-    };
-    std::set<Key> before;
-    int total = 0;
-    for (int frame = 0; frame < 120; ++frame) {
+    int total = RunAgainstBruteForce(objects, 120, [&](int frame) {
         for (std::size_t i = 0; i < objects.size(); ++i) {
             if ((frame + i) % 4 == 0) objects[i]->transform()->Translate({step(rng), step(rng), 0});
             if ((frame * 7 + i) % 41 == 0) objects[i]->SetActive(!objects[i]->activeSelf());
         }
-        entries.clear();
-        test::StepFrames(1);
-        std::set<Key> now = overlapping();
-        std::set<Key> expected;
-        for (const Key& k : now)
-            if (!before.count(k)) expected.insert(k);
-        std::set<Key> got;
-        for (const Entry& e : entries) EXPECT_TRUE(got.insert({e.self, e.other}).second) << "twice: " << e.self;
-        ASSERT_EQ(got, expected) << "frame " << frame;
-        total += static_cast<int>(got.size());
-        before = now;
-    }
+    });
     EXPECT_GT(total, 100);  // the crowd really does meet
+}
+
+// The same in a moving tree: colliders ride on carriers (and on each other) that drive, turn and
+// grow, and now and then change hands, so most shapes change through an ancestor alone.
+TEST_F(TriggerTest, EntriesMatchABruteForceCountInAMovingHierarchy) {
+    Scene& scene = Scene::Current();
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> pos(-5, 5), step(-0.4f, 0.4f), turn(-20, 20), grow(0.9f, 1.1f),
+        size(0.2f, 1.5f);
+    std::uniform_int_distribution<int> pick(0, 1 << 20);
+    std::vector<GameObject*> carriers, objects;
+    for (int i = 0; i < 6; ++i) {
+        GameObject* c = scene.CreateObject("carrier" + std::to_string(i));
+        c->transform()->SetPosition({pos(rng), pos(rng), 0});
+        carriers.push_back(c);
+    }
+    for (int i = 0; i < 60; ++i) {
+        std::string name = "o" + std::to_string(i);
+        bool trigger = i % 3 == 0;
+        GameObject* o = i % 2 ? Sphere(name, {}, size(rng) / 2, trigger) : Box(name, {}, {size(rng), size(rng), size(rng)}, trigger);
+        // A third of them ride on another collider's object, the rest on a carrier.
+        Transform* parent = i >= 10 && i % 3 == 1 ? objects[static_cast<std::size_t>(pick(rng) % i)]->transform()
+                                                  : carriers[static_cast<std::size_t>(pick(rng)) % carriers.size()]->transform();
+        o->transform()->SetParent(parent, false);
+        o->transform()->SetLocalPosition({pos(rng) * 0.5f, pos(rng) * 0.5f, 0});
+        Watch(o);
+        objects.push_back(o);
+    }
+    int total = RunAgainstBruteForce(objects, 150, [&](int frame) {
+        for (std::size_t i = 0; i < carriers.size(); ++i) {
+            Transform* t = carriers[i]->transform();
+            switch ((frame + static_cast<int>(i)) % 5) {
+                case 0: t->Translate({step(rng), step(rng), 0}); break;
+                case 1: t->SetLocalEulerAngles(t->localEulerAngles() + Vec3{0, 0, turn(rng)}); break;
+                case 2: t->SetLocalScale(t->localScale() * grow(rng)); break;
+                default: break;  // resting: its riders keep their shapes
+            }
+        }
+        GameObject* o = objects[static_cast<std::size_t>(pick(rng)) % objects.size()];
+        if (frame % 3 == 0)
+            o->transform()->SetParent(carriers[static_cast<std::size_t>(pick(rng)) % carriers.size()]->transform(),
+                                      frame % 2 == 0);
+        if (frame % 17 == 0) o->transform()->SetLocalPosition({step(rng), step(rng), 0});
+        if (frame % 23 == 0) carriers[static_cast<std::size_t>(frame) % carriers.size()]->SetActive(frame % 2 == 0);
+    });
+    EXPECT_GT(total, 60);
 }
 
 // ---- ray casts ----

@@ -12,12 +12,10 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text3D.h"
 #include "framework/InstantiateMgr.h"
-#include "framework/LocalSave.h"
 #include "framework/Persist.h"
 #include "framework/Util.h"
 #include "scene/FactoryViewMgr.h"
 #include "scene/MeltingInfo.h"
-#include "scene/SavedLevel.h"
 
 MeltInfo::MeltInfo(engine::GameObject* go, MeltingInfo* owner) : itemGO(go), meltingInfo(owner) {
     cost = 1;
@@ -29,7 +27,7 @@ MeltInfo::MeltInfo(engine::GameObject* go, MeltingInfo* owner) : itemGO(go), mel
     imgProgress = Util::GetChildControl<engine::Image>(t, "UI/imgBG/imgProgress");
     upgradeArrow = t->Find("upgrade");
     produce_ = [this] { ProduceIngot(); };
-    SetNum(SavedCount(MELTINGNUM, LocalSave::GetInt(MELTINGNUM, 0), "the furnace starts empty"));
+    SetNum(SavedInt(MELTINGNUM, 0, 0, kSavedCountCap));
     FreshNum();
 }
 

@@ -26,11 +26,12 @@ inline constexpr int32_t kSavedCountCap = 1'000'000'000;
 
 // The reading rule: the number saved under `key` (`fallback` when there is none), held within `lo`
 // to `hi`. A value outside (a save edited by hand or damaged) is logged as a warning with its key
-// and value, and the nearest bound is used; a float that is not a finite number reads as
-// `fallback`. The owner writes the result back through its setter.
+// and value, kept as it was under `key` + ".damaged", and the nearest bound is used; a float that
+// is not a finite number reads as `fallback`. The owner writes the result back through its setter.
 int32_t SavedInt(std::string_view key, int32_t fallback, int32_t lo, int32_t hi);
 float SavedFloat(std::string_view key, float fallback, float lo, float hi);
-// The same rule for a number the owner has read itself (coins are saved as text).
+// The same rule for a number the owner has read itself (coins are saved as text); the owner keeps
+// the saved text aside when the result differs from `value`.
 double SavedNumber(std::string_view key, double value, double fallback, double lo, double hi);
 
 // A building level: from `lowest` to the tables' `highest`. A highest below the lowest means the

@@ -54,6 +54,7 @@ void CurrencyMgr::Init() {
     }
     if (std::isfinite(amount)) {
         m_Coin = SavedNumber(COIN, amount, 0, 0, MAX_COIN);
+        if (m_Coin != amount) LocalSave::SetString(COIN_DAMAGED, text);
         return;
     }
     // The text may be anything a damaged file holds: it is quoted shortened and escaped.

@@ -27,7 +27,8 @@ public:
 
     // Reads both from the store (0 when missing) without writing back or posting. A coin text that
     // is not a finite number is logged, kept under "Coin.damaged", and the game starts with 0 coins;
-    // an amount below 0 or above MAX_COIN (gold: above the count cap) is logged and brought into range.
+    // an amount below 0 or above MAX_COIN is logged, kept the same way and brought into range (gold
+    // by the reading rule of Persist.h, within 0 to the count cap).
     void Init();
     void Clear() {}
 

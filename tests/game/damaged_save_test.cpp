@@ -59,6 +59,7 @@ TEST(DamagedSaveTest, EverySavedNumberIsHeldWithinItsRange) {
          [](const nlohmann::json& s) {
              EXPECT_EQ(s["level"], 1);
              EXPECT_EQ(s["exp"], 0);
+             EXPECT_EQ(LocalSave::GetString("EXP.damaged", ""), "Infinity");
          }},
         {"EXP", -5.0f, "The saved \"EXP\" is -5, outside 0 to ", [](const nlohmann::json& s) { EXPECT_EQ(s["exp"], 0); }},
         {"Level", kMax, "The saved \"Level\" is 2147483647, outside 1 to 10000; 10000 is used",
@@ -81,6 +82,7 @@ TEST(DamagedSaveTest, EverySavedNumberIsHeldWithinItsRange) {
          [](const nlohmann::json&) {
              EXPECT_EQ(Coins(), 69381815 + 5);
              EXPECT_EQ(Saved("TakeCoinSword"), 0);
+             EXPECT_EQ(Saved("TakeCoinSword.damaged"), kMax);
          }},
         {"TakeCoinSword", -40, "The saved \"TakeCoinSword\" is -40, outside 0 to 69381815; 0 is used",
          [](const nlohmann::json&) {
@@ -112,7 +114,10 @@ TEST(DamagedSaveTest, EverySavedNumberIsHeldWithinItsRange) {
          [](const nlohmann::json& s) { EXPECT_EQ(s["floors"].size(), 1u); }},
         // The player's coins: an amount beyond 2^53 no longer counts single coins.
         {"Coin", std::string("1E+300"), "The saved \"Coin\" is 1E+300, outside 0 to 9.00719925474099E+15",
-         [](const nlohmann::json&) { EXPECT_EQ(Coins(), CurrencyMgr::MAX_COIN); }},
+         [](const nlohmann::json&) {
+             EXPECT_EQ(Coins(), CurrencyMgr::MAX_COIN);
+             EXPECT_EQ(LocalSave::GetString("Coin.damaged", ""), "1E+300");
+         }},
         {"Coin", kInf, "\"Coin\" is not a number: \"Infinity\"", [](const nlohmann::json&) {
              EXPECT_EQ(Coins(), 0);
              EXPECT_EQ(LocalSave::GetString("Coin.damaged", ""), "Infinity");
@@ -129,6 +134,8 @@ TEST(DamagedSaveTest, EverySavedNumberIsHeldWithinItsRange) {
             logged = logged || (line.level != engine::LogLevel::Info && line.text.find(c.logged) != std::string::npos &&
                                 line.text.find(c.key) != std::string::npos);
         EXPECT_TRUE(logged);
+        // The value as it was saved stays beside it.
+        EXPECT_TRUE(LocalSave::HasKey(std::string(c.key) + ".damaged"));
         c.check(state);
     }
     engine::ResetWorld();

@@ -86,7 +86,8 @@ inline void Commands(const uint8_t* data, std::size_t size) {
         engine::Log::SetEcho(false);
         engine::Scene& s = engine::Scene::Current();
         engine::GameObject* window = s.CreateObject("Win_BattleWindow");
-        engine::GameObject* weapons = s.CreateObject("Weapon", s.CreateObject("OrderBG", s.CreateObject("Root", window->transform())->transform())->transform());
+        engine::GameObject* root = s.CreateObject("Root", window->transform());
+        engine::GameObject* weapons = s.CreateObject("Weapon", s.CreateObject("OrderBG", root->transform())->transform());
         for (int i = 0; i < 3; ++i)
             s.CreateObject("0", s.CreateObject("imgSword", weapons->transform())->transform());
         for (int i = 0; i < 2; ++i) {

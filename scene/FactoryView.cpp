@@ -54,10 +54,11 @@ void FactoryView::ReportFloorGap() const {
     if (locked < 0) return;
     for (const auto& [floorID, view] : floorViewDic) {
         if (floorID % FactoryInfo::MAX_FLOOR_COUNT < locked || !view->floorInfo()) continue;
+        const FloorInfo& built = *view->floorInfo();
         engine::Log::Warning(engine::Format(
             "The saved floors have a gap: \"{0}\" is {1} while \"Floor_{2}\" is 0; the {2} floor is offered next "
             "and the ingots go only to the floors that are built",
-            view->floorInfo()->GetSaveKey(), view->floorInfo()->level(), engine::EnumName(static_cast<FloorType>(locked))));
+            built.GetSaveKey(), built.level(), engine::EnumName(static_cast<FloorType>(locked))));
         return;
     }
 }
@@ -65,7 +66,8 @@ void FactoryView::ReportFloorGap() const {
 int32_t FactoryView::LowestLockedFloor() const {
     for (int32_t position = 0; position < FactoryInfo::MAX_FLOOR_COUNT; ++position) {
         bool built = false;
-        for (const auto& [floorID, view] : floorViewDic) built = built || floorID % FactoryInfo::MAX_FLOOR_COUNT == position;
+        for (const auto& [floorID, view] : floorViewDic)
+            built = built || floorID % FactoryInfo::MAX_FLOOR_COUNT == position;
         if (!built) return position;
     }
     return -1;
@@ -73,11 +75,13 @@ int32_t FactoryView::LowestLockedFloor() const {
 
 engine::SplinePath* FactoryView::GetIngotPath(int32_t turn) const {
     if (turn < 0 || turn >= GetCurrentFloorCount()) return nullptr;
+    // Floor numbers are at least 0 (the start-up check of the tables sees to it).
     const int32_t position = floorViewDic.At(static_cast<std::size_t>(turn)).first % FactoryInfo::MAX_FLOOR_COUNT;
-    if (position < static_cast<int32_t>(spComList.size()) && spComList[static_cast<std::size_t>(position)])
-        return spComList[static_cast<std::size_t>(position)];
-    if (!(reportedNoPath_ & (1u << position))) {
-        reportedNoPath_ |= 1u << position;
+    const auto index = static_cast<std::size_t>(position);
+    if (position >= 0 && index < spComList.size() && spComList[index]) return spComList[index];
+    const uint32_t bit = position >= 0 ? 1u << position : 0u;
+    if (!(reportedNoPath_ & bit) || bit == 0) {
+        reportedNoPath_ |= bit;
         engine::Log::Error("FactoryView: floor " + std::to_string(position) + " has no ingot path under OreLine");
     }
     return nullptr;

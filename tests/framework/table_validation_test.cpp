@@ -261,7 +261,8 @@ TEST_F(TableValidationTest, BadNumberCellsAreQuotedAsWritten) {
         RefDataMgr::Instance().InitBasic();
         const std::vector<std::string> violations = DataValidation::Check();
         bool found = false;
-        for (const auto& v : violations) found = found || v.find("table floorlevel, row 7, " + c.named) != std::string::npos;
+        for (const auto& v : violations)
+            found = found || v.find("table floorlevel, row 7, " + c.named) != std::string::npos;
         EXPECT_TRUE(found);
         EXPECT_TRUE(Log::Contains(engine::LogLevel::Error, "table floorlevel, row 7, " + c.named));
     }

@@ -61,7 +61,8 @@ TEST(DamagedSaveTest, EverySavedNumberIsHeldWithinItsRange) {
              EXPECT_EQ(s["exp"], 0);
              EXPECT_EQ(LocalSave::GetString("EXP.damaged", ""), "Infinity");
          }},
-        {"EXP", -5.0f, "The saved \"EXP\" is -5, outside 0 to ", [](const nlohmann::json& s) { EXPECT_EQ(s["exp"], 0); }},
+        {"EXP", -5.0f, "The saved \"EXP\" is -5, outside 0 to ",
+         [](const nlohmann::json& s) { EXPECT_EQ(s["exp"], 0); }},
         {"Level", kMax, "The saved \"Level\" is 2147483647, outside 1 to 10000; 10000 is used",
          [](const nlohmann::json& s) { EXPECT_EQ(s["level"], 10000); }},
         {"Level", 0, "The saved \"Level\" is 0, outside 1 to 10000; 1 is used",
@@ -75,7 +76,8 @@ TEST(DamagedSaveTest, EverySavedNumberIsHeldWithinItsRange) {
          [](const nlohmann::json& s) { EXPECT_EQ(s["idleTime"], 1000000000); }},
         {"CombineTime", -1, "is -1, outside 0 to 1000000000; 0 is used",
          [](const nlohmann::json& s) { EXPECT_EQ(s["comTime"], 0); }},
-        {"Gold", -7, "is -7, outside 0 to 1000000000; 0 is used", [](const nlohmann::json& s) { EXPECT_EQ(s["gold"], 0); }},
+        {"Gold", -7, "is -7, outside 0 to 1000000000; 0 is used",
+         [](const nlohmann::json& s) { EXPECT_EQ(s["gold"], 0); }},
         // Coins waiting in a box or on the carriage: at most what a box or a full carriage holds is
         // paid, and nothing below 0 is taken away.
         {"TakeCoinSword", kMax, "The saved \"TakeCoinSword\" is 2147483647, outside 0 to 69381815; 69381815 is used",

@@ -308,15 +308,21 @@ void CheckUnits(Report& r) {
               engine::Format("{0} rows; {1} are needed so that every coin amount has a suffix", rows, divisions + 1));
 }
 
+// Number cells that do not read as numbers: the format reads them as 0, so a typo in a balance
+// table would be played with a 0 where a price or a time should be.
+void CheckNumbers(Report& r) {
+    for (const D2TableMgr::UnreadNumber& u : D2TableMgr::UnreadNumbers())
+        r.Add(u.table, engine::EscapeForMessage(u.row, 40), u.column,
+              engine::QuoteForMessage(u.text) + (u.whole ? " is not a whole number" : " is not a number"));
+}
+
 }  // namespace
 
 std::vector<std::string> DataValidation::Check() {
     Report r;
-    for (const std::string& error : D2TableMgr::Errors()) {
-        std::string text = "load error in " + error;
-        engine::Log::Error(text);
-        r.list.push_back(std::move(text));
-    }
+    // The parser has logged these already; they are only counted here.
+    for (const std::string& error : D2TableMgr::Errors()) r.list.push_back("load error in " + error);
+    CheckNumbers(r);
     const std::pair<std::string_view, std::size_t> tables[] = {{"shop", RefShop::cacheMap.size()},
                                                                {"floor", RefFloor::cacheMap.size()},
                                                                {"melt", RefMelt::cacheMap.size()},

@@ -10,7 +10,8 @@ public:
     // level so that every offer window is full.
     static constexpr int kOfferCount = 3;
 
-    // One text per violation, each naming the table, the row key and the column (and logged as an
-    // error); empty when the tables are sound. Errors the parser reported while loading count too.
+    // One text per violation, each naming the table, the row key and the column, and each logged
+    // once as an error; empty when the tables are sound. Errors the parser reported (and logged)
+    // while loading count too, and every number cell that does not read as a number.
     static std::vector<std::string> Check();
 };

@@ -37,6 +37,7 @@
 #include "engine/Enum.h"
 #include "engine/GameObject.h"
 #include "engine/Instantiate.h"
+#include "engine/JsonNumber.h"
 #include "engine/Layers.h"
 #include "engine/Log.h"
 #include "engine/Mesh.h"
@@ -83,7 +84,7 @@ public:
             Problem(std::string("\"") + key + "\" must be a number, not " + v.dump());
             return fallback;
         }
-        return v.get<float>();
+        return JsonNumber<float>(v);
     }
 
     double Double(const char* key, double fallback) const {
@@ -93,7 +94,7 @@ public:
             Problem(std::string("\"") + key + "\" must be a number, not " + v.dump());
             return fallback;
         }
-        return v.get<double>();
+        return JsonNumber<double>(v);
     }
 
     bool Bool(const char* key, bool fallback) const {
@@ -171,7 +172,8 @@ public:
             uint32_t mask = 0;
             bool ok = true;
             for (const auto& l : v) {
-                int layer = l.is_number_integer() ? l.get<int>() : (l.is_string() ? LayerFromName(l.get<std::string>()) : -1);
+                int layer = l.is_number_integer() ? JsonNumber<int>(l)
+                                                  : (l.is_string() ? LayerFromName(l.get<std::string>()) : -1);
                 if (layer < 0 || layer >= 32) {
                     Problem(std::string("\"") + key + "\" names an unknown layer " + l.dump());
                     ok = false;
@@ -245,7 +247,9 @@ void MakeCamera(GameObject& o, const json& j) {
         const json& r = s["pixelRect"];
         bool ok = r.is_array() && r.size() == 4;
         for (std::size_t i = 0; ok && i < 4; ++i) ok = r[i].is_number();
-        if (ok) c->SetPixelRect({r[0].get<float>(), r[1].get<float>(), r[2].get<float>(), r[3].get<float>()});
+        if (ok)
+            c->SetPixelRect(
+                {JsonNumber<float>(r[0]), JsonNumber<float>(r[1]), JsonNumber<float>(r[2]), JsonNumber<float>(r[3])});
         else s.Problem("\"pixelRect\" must be [x, y, width, height], not " + r.dump());
     }
 }

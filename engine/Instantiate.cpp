@@ -5,6 +5,7 @@
 #include "engine/BuiltinComponents.h"
 #include "engine/Enum.h"
 #include "engine/GameObject.h"
+#include "engine/JsonNumber.h"
 #include "engine/Layers.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -42,12 +43,12 @@ const ComponentRegistry::Factory* ComponentRegistry::Find(std::string_view type)
 
 Vec3 JsonVec3(const nlohmann::json& j, Vec3 fallback) {
     if (!j.is_array() || j.size() < 3) return fallback;
-    return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+    return {JsonNumber<float>(j[0]), JsonNumber<float>(j[1]), JsonNumber<float>(j[2])};
 }
 
 Vec2 JsonVec2(const nlohmann::json& j, Vec2 fallback) {
     if (!j.is_array() || j.size() < 2) return fallback;
-    return {j[0].get<float>(), j[1].get<float>()};
+    return {JsonNumber<float>(j[0]), JsonNumber<float>(j[1])};
 }
 
 static float HexByte(std::string_view s, std::size_t at) {
@@ -64,7 +65,8 @@ Color JsonColor(const nlohmann::json& j, Color fallback) {
         return c;
     }
     if (j.is_array() && j.size() >= 3)
-        return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() > 3 ? j[3].get<float>() : 1.0f};
+        return {JsonNumber<float>(j[0]), JsonNumber<float>(j[1]), JsonNumber<float>(j[2]),
+                j.size() > 3 ? JsonNumber<float>(j[3]) : 1.0f};
     return fallback;
 }
 
@@ -78,7 +80,7 @@ void ApplyTransform(GameObject& o, const nlohmann::json& node) {
     if (node.contains("rot")) t->SetLocalEulerAngles(JsonVec3(node["rot"]));
     if (node.contains("scale")) {
         const auto& s = node["scale"];
-        if (s.is_number()) t->SetLocalScale(Vec3::One() * s.get<float>());
+        if (s.is_number()) t->SetLocalScale(Vec3::One() * JsonNumber<float>(s));
         else t->SetLocalScale(JsonVec3(s, Vec3::One()));
     }
 }
@@ -118,7 +120,7 @@ GameObject* Build(const nlohmann::json& node, Transform* parent, const std::stri
     if (node.contains("tag")) o->SetTag(node["tag"].get<std::string>());
     if (node.contains("layer")) {
         const auto& l = node["layer"];
-        int layer = l.is_number() ? l.get<int>() : LayerFromName(l.get<std::string>());
+        int layer = l.is_number() ? JsonNumber<int>(l) : LayerFromName(l.get<std::string>());
         if (layer < 0) Log::Error("Template " + source + ": unknown layer " + l.dump());
         else o->SetLayer(layer);
     }

@@ -98,17 +98,28 @@ const Template* Resources::LoadTemplate(std::string_view path) {
         s.missing.emplace(std::string(path), true);
         return nullptr;
     }
+    return AddTemplateText(path, *text, file.string());
+}
+
+const Template* Resources::AddTemplateText(std::string_view path, std::string_view text) {
+    return AddTemplateText(path, text, std::string(path));
+}
+
+const Template* Resources::AddTemplateText(std::string_view path, std::string_view text, const std::string& source) {
+    Store& s = S();
     nlohmann::json j;
     try {
-        j = nlohmann::json::parse(*text);
-    } catch (const nlohmann::json::parse_error& e) {
-        Log::Error("Template " + file.string() + " is not valid JSON: " + e.what());
+        j = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception& e) {
+        // Not only syntax: a number beyond a double ("1e400") is refused as out of range.
+        Log::Error("Template " + source + " is not valid JSON: " + e.what());
         s.missing.emplace(std::string(path), true);
         return nullptr;
     }
+    s.missing.erase(std::string(path));
     auto t = std::make_unique<Template>(Template{std::string(path), LastSegment(path), std::move(j)});
     const Template* raw = t.get();
-    s.templates.emplace(std::string(path), std::move(t));
+    s.templates[std::string(path)] = std::move(t);
     return raw;
 }
 

@@ -40,9 +40,16 @@ public:
 
     static void AddText(std::string_view path, std::string text);
     static void AddTemplate(std::string_view path, nlohmann::json root);
+    // A template from JSON text, read as its file would be: nullptr (and the error in the log) when
+    // the text is not valid JSON. `path` names it in messages and in references.
+    static const Template* AddTemplateText(std::string_view path, std::string_view text);
     static void AddAtlas(std::string_view pack, nlohmann::json sprites);
     // Forgets the cache and the in-memory resources; the root stays.
     static void Clear();
+
+private:
+    // `source` names the text in the message (the file, when it comes from one).
+    static const Template* AddTemplateText(std::string_view path, std::string_view text, const std::string& source);
 };
 
 }  // namespace engine

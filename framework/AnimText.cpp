@@ -4,6 +4,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Instantiate.h"
+#include "engine/JsonNumber.h"
 #include "engine/Time.h"
 #include "framework/ToolMgr.h"
 
@@ -15,7 +16,7 @@ void Make(engine::GameObject& o, const nlohmann::json& j) {
     if (const auto* text = engine::ComponentRegistry::Find("Text")) (*text)(o, j);
     AnimText* t = o.GetComponent<AnimText>();
     if (j.contains("headStr")) t->headStr = j["headStr"].get<std::string>();
-    if (j.contains("animTime")) t->animTime = j["animTime"].get<float>();
+    if (j.contains("animTime")) t->animTime = engine::JsonNumber<float>(j["animTime"]);
 }
 
 }  // namespace

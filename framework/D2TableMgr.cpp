@@ -13,6 +13,7 @@ namespace {
 
 struct TableErrors {
     std::vector<std::string> errors;
+    std::vector<D2TableMgr::UnreadNumber> unreadNumbers;
     std::string currentTable;
     std::set<void*> watched;
     bool hooked = false;
@@ -31,6 +32,7 @@ void HookReset() {
     engine::AtWorldReset([] {
         TableErrors& st = State();
         st.errors.clear();
+        st.unreadNumbers.clear();
         st.currentTable.clear();
         st.watched.clear();
         st.hooked = false;
@@ -45,6 +47,22 @@ std::string Trim(std::string_view s) {
     while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
     while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
     return std::string(s);
+}
+
+// The lines of a table text: a line ends at a line feed, or at a carriage return that no line feed
+// follows (old Mac files). A carriage return before a line feed stays on its line, where trimming
+// removes it. Empty lines are dropped before numbering.
+std::vector<std::string_view> SplitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        const bool end = i == text.size() || text[i] == '\n' ||
+                         (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'));
+        if (!end) continue;
+        if (i > start) lines.push_back(text.substr(start, i - start));
+        start = i + 1;
+    }
+    return lines;
 }
 
 std::vector<std::string_view> Split(std::string_view text, char at, bool dropEmpty) {
@@ -74,7 +92,7 @@ TableInfo D2TableMgr::LoadTableByText(std::string_view tableName, std::string_vi
     TableInfo info;
     std::vector<std::string> fields;
     bool haveFields = false;
-    const std::vector<std::string_view> lines = Split(tableText, '\n', true);
+    const std::vector<std::string_view> lines = SplitLines(tableText);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const int number = static_cast<int>(i) + 1;
         const std::string_view text = lines[i];
@@ -145,6 +163,17 @@ void D2TableMgr::ReportError(const std::string& text) {
     engine::Log::Error(text);
     TableErrors& s = State();
     s.errors.push_back((s.currentTable.empty() ? std::string("table") : s.currentTable) + ": " + text);
+}
+
+const std::vector<D2TableMgr::UnreadNumber>& D2TableMgr::UnreadNumbers() {
+    return State().unreadNumbers;
+}
+
+void D2TableMgr::NoteUnreadNumber(std::string row, std::string_view column, std::string text, bool whole) {
+    HookReset();
+    TableErrors& s = State();
+    s.unreadNumbers.push_back({s.currentTable.empty() ? std::string("table") : s.currentTable, std::move(row),
+                               std::string(column), std::move(text), whole});
 }
 
 void D2TableMgr::SetCurrentTable(std::string name) {

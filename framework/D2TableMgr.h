@@ -18,8 +18,9 @@
 // objects kept in a map under each row's key.
 //
 // Text: line 1 free text, the field line holds the field names, data from the content line on.
-// Lines are split at line feeds with empty pieces dropped before numbering, so a completely empty
-// line does not count as a line while a line of spaces does.
+// Lines are split at line feeds (and at carriage returns no line feed follows) with empty pieces
+// dropped before numbering, so a completely empty line does not count as a line while a line of
+// spaces does.
 class D2TableMgr {
 public:
     // The table of a text asset; an absent asset gives an empty table.
@@ -51,6 +52,18 @@ public:
     static const std::vector<std::string>& Errors();
     // Logs an error of the table being read and keeps it in Errors().
     static void ReportError(const std::string& text);
+
+    // A number cell that does not read as one: the format reads it as 0 without a word, so it is
+    // only noted here, and the start-up check of the tables names it.
+    struct UnreadNumber {
+        std::string table;   // log name of the table, "floorlevel"
+        std::string row;     // the row's key cell as written
+        std::string column;  // field name
+        std::string text;    // the cell as written
+        bool whole = false;  // an integer column
+    };
+    static const std::vector<UnreadNumber>& UnreadNumbers();
+    static void NoteUnreadNumber(std::string row, std::string_view column, std::string text, bool whole);
 
 private:
     // The log name of the table being parsed or read, for Errors().

@@ -34,15 +34,28 @@ const std::string* RefBase::Cell(std::string_view key) const {
 int32_t RefBase::GetInt(std::string_view key) const {
     const std::string* cell = Cell(key);
     int32_t v = 0;
-    if (!cell || !NumberText::TryParseInt(*cell, v)) return 0;
+    if (!cell || cell->empty()) return 0;
+    if (!NumberText::TryParseInt(*cell, v)) {
+        NoteUnreadNumber(key, *cell, true);
+        return 0;
+    }
     return v;
 }
 
 float RefBase::GetFloat(std::string_view key) const {
     const std::string* cell = Cell(key);
     float v = 0;
-    if (!cell || !NumberText::TryParseFloat(*cell, v)) return 0;
+    if (!cell || cell->empty()) return 0;
+    if (!NumberText::TryParseFloat(*cell, v)) {
+        NoteUnreadNumber(key, *cell, false);
+        return 0;
+    }
     return v;
+}
+
+void RefBase::NoteUnreadNumber(std::string_view key, const std::string& cell, bool whole) const {
+    const std::string* row = lineValue.Find(GetFirstKeyName());
+    D2TableMgr::NoteUnreadNumber(row ? *row : std::string(), key, cell, whole);
 }
 
 bool RefBase::GetBool(std::string_view key) const {

@@ -36,7 +36,8 @@ public:
 
 protected:
     // Typed cell readers. A missing column logs the cell error and gives 0, false or "";
-    // an empty or unreadable cell gives the same without a message.
+    // an empty or unreadable cell gives the same without a message (a number cell that does not
+    // read is noted for the start-up check of the tables, D2TableMgr::UnreadNumbers).
     int32_t GetInt(std::string_view key) const;
     float GetFloat(std::string_view key) const;
     bool GetBool(std::string_view key) const;
@@ -51,6 +52,7 @@ protected:
     std::string ClassName() const;
 
 private:
+    void NoteUnreadNumber(std::string_view key, const std::string& cell, bool whole) const;
     // The cell of `key`, or nullptr after logging the cell error.
     const std::string* Cell(std::string_view key) const;
 };

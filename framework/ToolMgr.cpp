@@ -31,16 +31,20 @@ std::string TrimZeros(std::string text) {
     return text;
 }
 
+// Divisions by 1000 that bring the largest double (about 1.8E+308) below 1000; the unit loops stop
+// there, so an amount that is not finite cannot keep them going.
+constexpr int kMostDivisions = 103;
+
 }  // namespace
 
 std::string ToolMgr::ACNum(double num, bool getFloat, int unitCount) const {
     const double limit = std::pow(10.0, unitCount);
-    if (num < limit) return engine::FormatFixed(num, getFloat ? 1 : 0);
+    if (num < limit || !std::isfinite(num)) return engine::FormatFixed(num, getFloat ? 1 : 0);
     int count = 0;
     do {
         num /= 1000;
         ++count;
-    } while (num >= limit);
+    } while (num >= limit && count < kMostDivisions);
     int decimals = 2;
     if (num >= 100) {
         double whole = std::trunc(num);
@@ -54,8 +58,9 @@ std::string ToolMgr::ACNum(double num, bool getFloat, int unitCount) const {
 
 std::string ToolMgr::ACNumToRound(double num, int unitCount) const {
     const double limit = std::pow(10.0, unitCount);
+    if (!std::isfinite(num)) return engine::FormatFixed(num, 0);
     int count = 0;
-    while (num >= limit) {
+    while (num >= limit && count < kMostDivisions) {
         num /= 1000;
         ++count;
     }
@@ -70,9 +75,9 @@ std::string ToolMgr::GetUnit(int Units) const {
 }
 
 std::string ToolMgr::GetNumToUnit(double num) const {
-    if (num <= 1000) return "";
+    if (num <= 1000 || !std::isfinite(num)) return "";
     int count = 0;
-    while (num > 1000) {
+    while (num > 1000 && count < kMostDivisions) {
         num /= 1000;
         ++count;
     }

@@ -12,12 +12,14 @@ class ToolMgr : public Singleton<ToolMgr> {
 public:
     // Short number text: below 10^unitCount as "#0" (or "#0.0" with getFloat), above it divided by
     // 1000 until it fits, with up to two decimals, trailing zeros trimmed, and the unit suffix.
+    // An amount that is not finite shows as "Infinity", "-Infinity" or "NaN" (never from a save:
+    // the coins are read within range).
     std::string ACNum(double num, bool getFloat, int unitCount) const;
     // As ACNum, rounded to a whole number (the floating earn labels).
     std::string ACNumToRound(double num, int unitCount) const;
     // The suffix for `Units` divisions by 1000; "" for none or when the table has no such row.
     std::string GetUnit(int Units) const;
-    // Only the suffix of `num` (divisions while the value stays above 1000).
+    // Only the suffix of `num` (divisions while the value stays above 1000); "" when not finite.
     std::string GetNumToUnit(double num) const;
     // "#RGB", "#RRGGBB", "#RGBA" or "#RRGGBBAA"; anything else logs "Hex … To Color Failed!" and
     // gives opaque white.

@@ -48,9 +48,10 @@ void Launch::InitClient() {
     // anything is built or written back to the save.
     const std::vector<std::string> violations = DataValidation::Check();
     if (!violations.empty()) {
-        startError_ = "the data tables are broken: " + violations.front();
-        if (violations.size() > 1)
-            startError_ += engine::Format(" (and {0} more problems, logged above)", violations.size() - 1);
+        // Each problem is in the log already; the start error only sums them up.
+        startError_ = violations.size() == 1
+                          ? std::string("the data tables are broken: 1 problem, logged above")
+                          : engine::Format("the data tables are broken: {0} problems, logged above", violations.size());
         return;
     }
     InitLogic();

@@ -4,6 +4,7 @@
 
 #include "engine/Time.h"
 #include "framework/LocalSave.h"
+#include "framework/Persist.h"
 #include "ui/BattleWindow.h"
 
 namespace {
@@ -21,8 +22,8 @@ void TimeMgr::SetIdleTime(int32_t value) {
 }
 
 void TimeMgr::Init() {
-    SetComTime(LocalSave::GetInt(COMBINETIME, 0));
-    SetIdleTime(LocalSave::GetInt(IDLETIME, 0));
+    SetComTime(SavedInt(COMBINETIME, 0, 0, kSavedCountCap));
+    SetIdleTime(SavedInt(IDLETIME, 0, 0, kSavedCountCap));
 }
 
 void TimeMgr::Update() {

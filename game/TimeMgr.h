@@ -23,7 +23,7 @@ public:
     // The properties of the last report, reused for every report.
     engine::Analytics::Properties timeDic;
 
-    // Reads both counters (default 0) and writes them back.
+    // Reads both counters (default 0, held within 0 to the count cap) and writes them back.
     void Init();
     // Once per frame: the mode of the main screen's strip decides which counter runs.
     void Update();

@@ -1,5 +1,8 @@
 #include "model/CurrencyMgr.h"
 
+#include <cmath>
+#include <limits>
+
 #include "engine/Format.h"
 #include "engine/Log.h"
 #include "engine/store/PreferenceStore.h"
@@ -30,28 +33,34 @@ void CurrencyMgr::SetGold(int32_t value) {
 }
 
 void CurrencyMgr::Init() {
-    m_gold = LocalSave::GetInt(GOLD, 0);
+    m_gold = SavedInt(GOLD, 0, 0, kSavedCountCap);
     m_Coin = 0;
     const auto& store = engine::PreferenceStore::Current();
     const auto type = store.TypeOf(COIN);
     if (!type) return;
+    std::string text;
+    double amount = 0;
     if (*type != engine::PrefType::String) {
         // Only ever written as text; a number of another type still says how many coins there are.
-        m_Coin = *type == engine::PrefType::Int ? static_cast<double>(store.GetInt(COIN).value_or(0))
+        amount = *type == engine::PrefType::Int ? static_cast<double>(store.GetInt(COIN).value_or(0))
                                                 : static_cast<double>(store.GetFloat(COIN).value_or(0));
-        engine::Log::Warning(engine::Format("CurrencyMgr: \"{0}\" holds a number, not its text; read {1} coins", COIN,
-                                            CoinText(m_Coin)));
+        text = CoinText(amount);
+        if (std::isfinite(amount))
+            engine::Log::Warning(engine::Format("CurrencyMgr: \"{0}\" holds a number, not its text; read {1} coins",
+                                                COIN, text));
+    } else {
+        text = LocalSave::GetString(COIN, "0");
+        if (!ParseCoinText(text, amount)) amount = std::numeric_limits<double>::quiet_NaN();
+    }
+    if (std::isfinite(amount)) {
+        m_Coin = SavedNumber(COIN, amount, 0, 0, MAX_COIN);
+        if (m_Coin != amount) LocalSave::SetString(COIN_DAMAGED, text);
         return;
     }
-    const std::string text = LocalSave::GetString(COIN, "0");
-    double amount = 0;
-    if (ParseCoinText(text, amount)) {
-        m_Coin = amount;
-        return;
-    }
+    // The text may be anything a damaged file holds: it is quoted shortened and escaped.
     engine::Log::Error(engine::Format(
-        "CurrencyMgr: the saved \"{0}\" is not a number: \"{1}\"; it is kept under \"{2}\" and the game starts "
+        "CurrencyMgr: the saved \"{0}\" is not a number: {1}; it is kept under \"{2}\" and the game starts "
         "with 0 coins",
-        COIN, text, COIN_DAMAGED));
+        COIN, engine::QuoteForMessage(text), COIN_DAMAGED));
     LocalSave::SetString(COIN_DAMAGED, text);
 }

@@ -13,6 +13,9 @@ public:
     static constexpr std::string_view COIN = "Coin";
     // Where a coin text that is not a number is kept, so a damaged save can still be mended by hand.
     static constexpr std::string_view COIN_DAMAGED = "Coin.damaged";
+    // The most coins a save may hold: 2^53, the largest amount at which every whole coin still
+    // counts (a double adds 1 to it exactly). More is logged and read as this.
+    static constexpr double MAX_COIN = 9007199254740992.0;
 
     double Coin() const { return m_Coin; }
     // Stores the amount as text under "Coin" and posts CoinChange with the new amount (a double),
@@ -23,7 +26,9 @@ public:
     void SetGold(int32_t value);
 
     // Reads both from the store (0 when missing) without writing back or posting. A coin text that
-    // is not a number is logged, kept under "Coin.damaged", and the game starts with 0 coins.
+    // is not a finite number is logged, kept under "Coin.damaged", and the game starts with 0 coins;
+    // an amount below 0 or above MAX_COIN is logged, kept the same way and brought into range (gold
+    // by the reading rule of Persist.h, within 0 to the count cap).
     void Init();
     void Clear() {}
 

@@ -1,5 +1,7 @@
 #include "model/FactoryMgr.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "data/RefFloor.h"
@@ -9,7 +11,14 @@
 #include "framework/Persist.h"
 
 void FactoryMgr::Init() {
-    SetCurrentFactoryID(LocalSave::GetInt(CURRENTFACTORYID, 1));
+    // One of the factories the floor table lists; a floor table without rows says nothing.
+    int32_t lowest = INT32_MAX, highest = INT32_MIN;
+    for (const auto& [id, row] : RefFloor::cacheMap) {
+        lowest = std::min(lowest, row->FactoryId);
+        highest = std::max(highest, row->FactoryId);
+    }
+    SetCurrentFactoryID(RefFloor::cacheMap.empty() ? LocalSave::GetInt(CURRENTFACTORYID, 1)
+                                                   : SavedInt(CURRENTFACTORYID, 1, lowest, highest));
     InitDic();
     InitMsg();
     if (!GetCurrentFactoryInfo())

@@ -15,7 +15,8 @@ class FactoryMgr : public Singleton<FactoryMgr> {
 public:
     static constexpr std::string_view CURRENTFACTORYID = "CurrentFactoryID";
 
-    // Reads the current factory number (1 when missing, written back), builds the factories and
+    // Reads the current factory number (1 when missing; one outside the floor table's factories is
+    // logged and brought into range; written back), builds the factories and
     // registers the OnFloorUpgrade handler. Called after CurrencyMgr::Init.
     void Init();
     // One FactoryInfo per FactoryId of the floor table, in order of first appearance.

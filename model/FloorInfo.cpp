@@ -5,7 +5,6 @@
 #include "data/RefFloorLevel.h"
 #include "engine/Format.h"
 #include "engine/Log.h"
-#include "framework/LocalSave.h"
 #include "framework/Persist.h"
 #include "framework/Send.h"
 #include "model/FactoryInfo.h"
@@ -13,14 +12,9 @@
 FloorInfo::FloorInfo(FactoryInfo* owner, std::shared_ptr<RefFloor> row)
     : factoryInfo(owner), m_refFloor(std::move(row)) {
     m_floorType = m_refFloor->floorType;
-    int32_t saved = LocalSave::GetInt(GetSaveKey(), 0);
-    if (saved < 0) {
-        // No price row exists below level 0, so such a floor could never be bought again.
-        engine::Log::Error(engine::Format("FloorInfo: the saved \"{0}\" holds {1}, below 0; the floor starts locked",
-                                          GetSaveKey(), saved));
-        saved = 0;
-    }
-    SetLevel(saved);
+    // From 0 (locked) to the kind's highest level in the build table.
+    const auto* build = factoryInfo ? factoryInfo->refBuildDic.Find(static_cast<BuildType>(m_floorType)) : nullptr;
+    SetLevel(SavedLevel(GetSaveKey(), 0, 0, build ? (*build)->maxLevel : -1));
     if (const RefFloorLevel* r = LevelRow()) needTime = r->NeedSpeed;
     m_state = m_level > 0 ? FloorState::Unlock : FloorState::Lock;
     if (factoryInfo) {

@@ -22,8 +22,8 @@ FW_ENUM_NAMES(FloorState, {FloorState::Lock, "Lock"}, {FloorState::Unlock, "Unlo
 // Gain and production time depend only on the level; prices on the kind and the level.
 class FloorInfo {
 public:
-    // Reads the level saved under GetSaveKey() (0 when missing; a damaged level below 0 is logged
-    // and read as 0) and writes it back.
+    // Reads the level saved under GetSaveKey() (0 when missing; a damaged level outside 0 to the
+    // kind's highest level is logged and brought into range) and writes it back.
     FloorInfo(FactoryInfo* factoryInfo, std::shared_ptr<RefFloor> refFloor);
 
     int32_t level() const { return m_level; }

@@ -1,5 +1,6 @@
 #include "scene/FactoryView.h"
 
+#include "engine/Format.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/anim/Animator.h"
@@ -43,8 +44,47 @@ void FactoryView::SetData(FactoryInfo* info) {
     TramcarInfoInit();
     MineInfoInit();
     CreateFloorView(false);
+    ReportFloorGap();
     Show();
     FloorUnlockInit();
+}
+
+void FactoryView::ReportFloorGap() const {
+    const int32_t locked = LowestLockedFloor();
+    if (locked < 0) return;
+    for (const auto& [floorID, view] : floorViewDic) {
+        if (floorID % FactoryInfo::MAX_FLOOR_COUNT < locked || !view->floorInfo()) continue;
+        const FloorInfo& built = *view->floorInfo();
+        engine::Log::Warning(engine::Format(
+            "The saved floors have a gap: \"{0}\" is {1} while \"Floor_{2}\" is 0; the {2} floor is offered next "
+            "and the ingots go only to the floors that are built",
+            built.GetSaveKey(), built.level(), engine::EnumName(static_cast<FloorType>(locked))));
+        return;
+    }
+}
+
+int32_t FactoryView::LowestLockedFloor() const {
+    for (int32_t position = 0; position < FactoryInfo::MAX_FLOOR_COUNT; ++position) {
+        bool built = false;
+        for (const auto& [floorID, view] : floorViewDic)
+            built = built || floorID % FactoryInfo::MAX_FLOOR_COUNT == position;
+        if (!built) return position;
+    }
+    return -1;
+}
+
+engine::SplinePath* FactoryView::GetIngotPath(int32_t turn) const {
+    if (turn < 0 || turn >= GetCurrentFloorCount()) return nullptr;
+    // Floor numbers are at least 0 (the start-up check of the tables sees to it).
+    const int32_t position = floorViewDic.At(static_cast<std::size_t>(turn)).first % FactoryInfo::MAX_FLOOR_COUNT;
+    const auto index = static_cast<std::size_t>(position);
+    if (position >= 0 && index < spComList.size() && spComList[index]) return spComList[index];
+    const uint32_t bit = position >= 0 ? 1u << position : 0u;
+    if (!(reportedNoPath_ & bit) || bit == 0) {
+        reportedNoPath_ |= bit;
+        engine::Log::Error("FactoryView: floor " + std::to_string(position) + " has no ingot path under OreLine");
+    }
+    return nullptr;
 }
 
 void FactoryView::MeltInfoInit() {
@@ -148,8 +188,14 @@ void FactoryView::AddMeltNum() {
 }
 
 engine::Vec3 FactoryView::GetFloorPos(bool isFirst) const {
-    FloorView* v = GetFloorViewWithFloorID(isFirst ? 0 : GetCurrentFloorCount() - 1);
-    return v ? v->Trans->position() : engine::Vec3{};
+    const FloorView* found = nullptr;
+    int32_t foundID = 0;
+    for (const auto& [floorID, view] : floorViewDic)
+        if (!found || (isFirst ? floorID < foundID : floorID > foundID)) {
+            found = view.get();
+            foundID = floorID;
+        }
+    return found ? found->Trans->position() : engine::Vec3{};
 }
 
 std::optional<std::vector<int32_t>> FactoryView::GetWeaponBoxList(const engine::Transform* floor) const {
@@ -175,8 +221,12 @@ void FactoryView::FloorUnlockInit() {
 }
 
 void FactoryView::FreshFloorUnlock() {
-    const int32_t n = GetCurrentFloorCount();
-    if (n > 4) return;
+    // The lowest floor not built yet: the next in line, or the one a damaged save skipped. Only its
+    // sign shows, however the floor before it was bought (its sign, or the upgrade panel).
+    const int32_t n = LowestLockedFloor();
+    for (const auto& [index, other] : floorUnlockDic)
+        if (index != n && other->itemGO->activeSelf()) other->itemGO->SetActive(false);
+    if (n < 0) return;
     auto* sign = floorUnlockDic.Find(n);
     if (!sign) {
         engine::Log::Error("FloorUnlock has no sign " + std::to_string(n));

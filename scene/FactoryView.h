@@ -58,15 +58,21 @@ public:
     void MeltStart();
     void AddMeltNum();
     engine::Transform* GetHorseLine() const { return horseLine; }
-    // World position of the first floor, or of the last one built.
+    // World position of the built floor with the lowest number, or of the one with the highest.
     engine::Vec3 GetFloorPos(bool isFirst) const;
+    // The path of the ingots to the `turn`-th built floor, in the order the floors were built;
+    // nullptr for a turn past them, or (logged once) when the factory has no path for that floor.
+    engine::SplinePath* GetIngotPath(int32_t turn) const;
+    // The position (0 to 4) of the lowest floor not built yet; -1 when all five are.
+    int32_t LowestLockedFloor() const;
     // The box of the floor whose object has that transform; none when no floor matches.
     std::optional<std::vector<int32_t>> GetWeaponBoxList(const engine::Transform* floor) const;
     void SetWeaponBoxList(const engine::Transform* floor, const std::vector<int32_t>& list);
 
     // Creates the buy signs and shows the next one.
     void FloorUnlockInit();
-    // Shows the sign of the next floor to buy, or none when all five are bought.
+    // Shows the sign of the lowest floor not built yet and hides the others (all of them when the
+    // five are bought).
     void FreshFloorUnlock();
     // The unlock price of a floor kind in the current factory; 0 when the tables have none.
     int32_t GetUnlockMoney(FloorType type) const;
@@ -91,4 +97,9 @@ public:
     std::vector<engine::SplinePath*> spComList;
     engine::Transform* floorUnlock = nullptr;
     engine::OrderedMap<int32_t, std::unique_ptr<FloorUnlockProxy>> floorUnlockDic;
+
+private:
+    // A floor built while a floor before it is not (a save edited by hand or damaged) is logged once.
+    void ReportFloorGap() const;
+    mutable uint32_t reportedNoPath_ = 0;  // floor positions whose missing ingot path was logged
 };

@@ -85,6 +85,10 @@ const std::vector<engine::SplinePath*>* FactoryViewMgr::GetSpLine() const {
     return currentFactoryView ? &currentFactoryView->spComList : nullptr;
 }
 
+engine::SplinePath* FactoryViewMgr::GetIngotPath(int32_t turn) const {
+    return currentFactoryView ? currentFactoryView->GetIngotPath(turn) : nullptr;
+}
+
 void FactoryViewMgr::AddMeltNum() {
     if (currentFactoryView && currentFactoryView->meltingInfo) currentFactoryView->meltingInfo->Fresh();
 }

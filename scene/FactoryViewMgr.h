@@ -45,6 +45,8 @@ public:
     engine::Transform* GetHorseLine() const;
     // The ingot paths, or none without a view.
     const std::vector<engine::SplinePath*>* GetSpLine() const;
+    // The current factory's FactoryView::GetIngotPath; nullptr without a factory.
+    engine::SplinePath* GetIngotPath(int32_t turn) const;
     // One ore has reached the furnace's stock.
     void AddMeltNum();
     // What the upgrade panel shows of the chain's buildings.

@@ -1,6 +1,8 @@
 #include "scene/FloorView.h"
 
+#include <algorithm>
 
+#include "data/RefFloorLevel.h"
 #include "engine/GameObject.h"
 #include "engine/Mesh.h"
 #include "engine/Time.h"
@@ -11,7 +13,6 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text3D.h"
 #include "framework/InstantiateMgr.h"
-#include "framework/LocalSave.h"
 #include "framework/Persist.h"
 #include "framework/ToolMgr.h"
 #include "framework/Util.h"
@@ -20,7 +21,6 @@
 #include "model/FloorInfo.h"
 #include "scene/FxEarnProxy.h"
 #include "scene/MoveProxy.h"
-#include "scene/SavedLevel.h"
 #include "scene/UpgradeArrow.h"
 
 namespace {
@@ -28,6 +28,21 @@ const char* BeltName(FloorType type) {
     if (type == FloorType::Sword) return "Belt1";
     if (type == FloorType::Ring) return "Belt5";
     return "Belt";
+}
+
+// The most coins a weapons box can honestly hold. Nothing limits how many weapons wait in a box, so
+// the bound is a day of the best floor's output with no carriage coming by: one weapon per
+// production time of the fastest level, each paying the highest gain.
+int32_t MostCoinsInABox() {
+    float fastest = 0;
+    int64_t gain = 0;
+    for (const auto& [level, row] : RefFloorLevel::cacheMap) {
+        if (row->NeedSpeed > 0 && (fastest == 0 || row->NeedSpeed < fastest)) fastest = row->NeedSpeed;
+        gain = std::max<int64_t>(gain, row->GetCoin);
+    }
+    if (fastest <= 0) return 0;
+    const double day = 24.0 * 60 * 60 / static_cast<double>(fastest) * static_cast<double>(gain);
+    return static_cast<int32_t>(std::min(day, static_cast<double>(kSavedCountCap)));
 }
 }  // namespace
 
@@ -57,7 +72,7 @@ FloorView::FloorView(engine::GameObject* floorObject, FloorType type) {
     }
 
     // Written back, so the key exists from the floor's first run on.
-    SetGetnum(SavedCount(GetNumKey(), LocalSave::GetInt(GetNumKey(), 0), "the floor starts with no ingots"));
+    SetGetnum(SavedInt(GetNumKey(), 0, 0, kSavedCountCap));
     ShowGetNum();
 
     upgradeArrow = Trans->Find("House/upgrade");
@@ -68,7 +83,7 @@ FloorView::FloorView(engine::GameObject* floorObject, FloorType type) {
         for (engine::Transform* w : weapons->children()) weaponList.push_back(w);
 
     // Coins still in the box when the last run ended are the player's.
-    m_curCoin = LocalSave::GetInt(TakeCoinKey(), 0);
+    m_curCoin = SavedInt(TakeCoinKey(), 0, 0, MostCoinsInABox());
     if (m_curCoin > 0) {
         CurrencyMgr::Instance().SetCoin(CurrencyMgr::Instance().Coin() + m_curCoin);
         SetCurCoin(0);

@@ -19,7 +19,6 @@
 #include "engine/ui/Text3D.h"
 #include "framework/CoDelegator.h"
 #include "framework/InstantiateMgr.h"
-#include "framework/LocalSave.h"
 #include "framework/Persist.h"
 #include "framework/Util.h"
 #include "model/CurrencyMgr.h"
@@ -27,13 +26,21 @@
 #include "scene/BezierMgr.h"
 #include "scene/FactoryViewMgr.h"
 #include "scene/FxEarnProxy.h"
-#include "scene/SavedLevel.h"
 #include "scene/TunedFrame.h"
 #include "scene/UpgradeArrow.h"
 
 namespace {
 void SetActive(engine::Transform* t, bool value) {
     if (t) t->gameObject()->SetActive(value);
+}
+
+// The most coins a carriage can have on board: a full load at the highest level, every weapon paying
+// what a floor of the highest level earns.
+int32_t MostCoinsOnBoard() {
+    int64_t load = 0, gain = 0;
+    for (const auto& [level, row] : RefHorse::cacheMap) load = std::max<int64_t>(load, row->takeNum);
+    for (const auto& [level, row] : RefFloorLevel::cacheMap) gain = std::max<int64_t>(gain, row->GetCoin);
+    return static_cast<int32_t>(std::min<int64_t>(load * gain, kSavedCountCap));
 }
 }  // namespace
 
@@ -82,8 +89,8 @@ const RefHorse* HorseMgr::Row() const {
 
 void HorseMgr::OnGameStart(const MsgArgs& /*args*/) {
     cur_Num = 0;
-    // Paying a negative sum at the depot would take coins away; nothing was on board.
-    SetCurCoin(SavedCount(HORSETAKECOIN, LocalSave::GetInt(HORSETAKECOIN, 0), "the carriage starts empty"));
+    // The cargo of the last run is paid once; more than a full carriage holds is not paid.
+    SetCurCoin(SavedInt(HORSETAKECOIN, 0, 0, MostCoinsOnBoard()));
     if (m_curCoin > 0) {
         CurrencyMgr& coins = CurrencyMgr::Instance();
         coins.SetCoin(coins.Coin() + m_curCoin);
@@ -106,7 +113,7 @@ void HorseMgr::OnGameStart(const MsgArgs& /*args*/) {
         horse = obj->transform();
     }
 
-    SetLevel(SavedLevel(CARRIAGE, LocalSave::GetInt(CARRIAGE, 1), 1,
+    SetLevel(SavedLevel(CARRIAGE, 1, 1,
                         FactoryMgr::Instance().GetBuildMaxLevel(BuildType::Carriage)));
 
     anim = horse->gameObject()->GetComponent<engine::Animator>();

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "engine/GameObject.h"
-#include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Time.h"
 #include "engine/anim/ParticleEffect.h"
@@ -12,12 +11,10 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text3D.h"
 #include "framework/InstantiateMgr.h"
-#include "framework/LocalSave.h"
 #include "framework/Persist.h"
 #include "framework/Util.h"
 #include "scene/FactoryViewMgr.h"
 #include "scene/MeltingInfo.h"
-#include "scene/SavedLevel.h"
 
 MeltInfo::MeltInfo(engine::GameObject* go, MeltingInfo* owner) : itemGO(go), meltingInfo(owner) {
     cost = 1;
@@ -29,7 +26,7 @@ MeltInfo::MeltInfo(engine::GameObject* go, MeltingInfo* owner) : itemGO(go), mel
     imgProgress = Util::GetChildControl<engine::Image>(t, "UI/imgBG/imgProgress");
     upgradeArrow = t->Find("upgrade");
     produce_ = [this] { ProduceIngot(); };
-    SetNum(SavedCount(MELTINGNUM, LocalSave::GetInt(MELTINGNUM, 0), "the furnace starts empty"));
+    SetNum(SavedInt(MELTINGNUM, 0, 0, kSavedCountCap));
     FreshNum();
 }
 
@@ -76,15 +73,15 @@ void MeltInfo::FreshNum() {
 void MeltInfo::ProduceIngot() {
     FactoryViewMgr& views = FactoryViewMgr::Instance();
     const int32_t floors = views.GetGetCurrentFloorCount();
-    const auto* lines = views.GetSpLine();
     // With no floor to roll to, the ore stays in stock instead of melting into an ingot nobody takes.
-    if (floors <= 0 || !lines || lines->empty()) return;
+    if (floors <= 0) return;
     if (index >= floors) index = 0;
-    if (index >= static_cast<int32_t>(lines->size())) {
-        engine::Log::Error("MeltInfo: floor " + std::to_string(index) + " has no ingot path under OreLine");
-        index = 0;
+    // The built floors take turns, each by its own path; a floor without one is passed over.
+    engine::SplinePath* path = views.GetIngotPath(index);
+    if (!path) {
+        ++index;
+        return;
     }
-    engine::SplinePath* path = (*lines)[static_cast<std::size_t>(index)];
 
     SetNum(m_num - cost);
     FreshNum();

@@ -8,17 +8,15 @@
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/anim/ParticleEffect.h"
-#include "framework/LocalSave.h"
 #include "framework/Persist.h"
 #include "model/CurrencyMgr.h"
 #include "model/FactoryMgr.h"
-#include "scene/SavedLevel.h"
 #include "scene/UpgradeArrow.h"
 
 MeltingInfo::MeltingInfo(engine::GameObject* go, FactoryView* view)
     : itemGO(go), trans(go->transform()), factoryView(view) {
     melt = trans->Find("Melt");
-    SetLevel(SavedLevel(MELTINGLEVEL, LocalSave::GetInt(MELTINGLEVEL, 1), 1,
+    SetLevel(SavedLevel(MELTINGLEVEL, 1, 1,
                         FactoryMgr::Instance().GetBuildMaxLevel(BuildType::Meltingfurnace)));
     inPos = trans->Find("InPos");
     endPos = trans->Find("EndPos");

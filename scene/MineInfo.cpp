@@ -11,14 +11,12 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Text3D.h"
-#include "framework/LocalSave.h"
 #include "framework/MsgTipWindow.h"
 #include "framework/Persist.h"
 #include "framework/ToolMgr.h"
 #include "framework/Util.h"
 #include "model/CurrencyMgr.h"
 #include "model/FactoryMgr.h"
-#include "scene/SavedLevel.h"
 #include "scene/UpgradeArrow.h"
 
 namespace {
@@ -40,7 +38,7 @@ MineInfo::MineInfo(engine::GameObject* go, FactoryView* view, int32_t idx)
     btnUnlock = Util::GetChildControl<engine::Button>(trans, "capacity-4/imgBG/imgProgressBG (1)");
     col = go->GetComponent<engine::Collider>();
 
-    SetLevel(SavedLevel(LevelKey(index), LocalSave::GetInt(LevelKey(index), index == 0 ? 1 : 0), 0,
+    SetLevel(SavedLevel(LevelKey(index), index == 0 ? 1 : 0, 0,
                         FactoryMgr::Instance().GetBuildMaxLevel(BuildType::Mine)));
     InitMsg();
     DicInit();

@@ -5,17 +5,15 @@
 #include "data/RefFloorLevel.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
-#include "framework/LocalSave.h"
 #include "framework/Persist.h"
 #include "model/CurrencyMgr.h"
 #include "model/FactoryMgr.h"
-#include "scene/SavedLevel.h"
 #include "scene/UpgradeArrow.h"
 
 TracmcarInfo::TracmcarInfo(engine::GameObject* go, FactoryView* view)
     : itemGO(go), trans(go->transform()), factoryView(view) {
     upgradeArrow = trans->Find("upgrade");
-    SetLevel(SavedLevel(MINECAR, LocalSave::GetInt(MINECAR, 1), 1,
+    SetLevel(SavedLevel(MINECAR, 1, 1,
                         FactoryMgr::Instance().GetBuildMaxLevel(BuildType::Minecar)));
     for (int32_t i = 0; i < kCarts && i < trans->childCount(); ++i)
         minecarDic[i] = std::make_unique<Minecar>(trans->GetChild(i)->gameObject(), this);

@@ -5,6 +5,7 @@
 #include "engine/ui/Text.h"
 #include "framework/CoDelegator.h"
 #include "framework/LocalSave.h"
+#include "framework/Persist.h"
 #include "ui/AddOrderProxy.h"
 #include "ui/BattleWindow.h"
 
@@ -18,9 +19,23 @@ void BattleWindow::SetExp(float value) {
     LocalSave::SetFloat(EXP, value);
 }
 
+namespace {
+// No table ends the player's levels; ten thousand is beyond any play (it takes one and a half
+// billion experience), and it bounds what a damaged save can make of them.
+constexpr int32_t kMostLevel = 10'000;
+
+// The experience that fills every bar from `level` up to and with the highest level.
+float ExpToTheTop(int32_t level) {
+    double sum = 0;
+    for (int32_t l = level; l <= kMostLevel; ++l) sum += BattleWindow::NeedEXP(l);
+    return static_cast<float>(sum);
+}
+}  // namespace
+
 void BattleWindow::LoadLevel() {
-    SetLevel(LocalSave::GetInt(LEVEL, 1));
-    SetExp(LocalSave::GetFloat(EXP, 0));
+    SetLevel(SavedInt(LEVEL, 1, 1, kMostLevel));
+    // A surplus over the bar turns into levels (EXPCheck), but not past the highest level.
+    SetExp(SavedFloat(EXP, 0, 0, ExpToTheTop(m_level)));
 }
 
 void BattleWindow::InitLevel() {
@@ -30,7 +45,7 @@ void BattleWindow::InitLevel() {
 
 void BattleWindow::EXPCheck() {
     // Experience equal to the need stays as a full bar until more arrives.
-    while (m_exp > NeedEXP(m_level)) {
+    while (m_exp > NeedEXP(m_level) && m_level < kMostLevel) {
         SetExp(m_exp - NeedEXP(m_level));
         SetLevel(m_level + 1);
         FreshSlots();

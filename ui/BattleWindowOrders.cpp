@@ -10,7 +10,7 @@
 #include "engine/Log.h"
 #include "engine/ui/Image.h"
 #include "framework/LocalSave.h"
-#include "scene/SavedLevel.h"
+#include "framework/Persist.h"
 #include "ui/AddOrderProxy.h"
 #include "ui/BattleWindow.h"
 

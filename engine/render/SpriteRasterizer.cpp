@@ -26,6 +26,7 @@
 // Drawings are rasterised with antialiased coverage, once per size the interface asks for, and
 // uploaded as textures by the renderer; nothing here touches SDL.
 #include "engine/render/SpriteRasterizer.h"
+#include "engine/JsonNumber.h"
 
 #include <array>
 #include <cmath>
@@ -106,7 +107,7 @@ bool ReadNumbers(const json& j, std::size_t count, float* out) {
     if (!j.is_array() || j.size() != count) return false;
     for (std::size_t i = 0; i < count; ++i) {
         if (!j[i].is_number()) return false;
-        out[i] = j[i].get<float>();
+        out[i] = JsonNumber<float>(j[i]);
         if (!std::isfinite(out[i])) return false;
     }
     return true;
@@ -222,11 +223,11 @@ bool DrawShape(Bitmap& bmp, const json& shape, const Resolved& r, const Mapping&
     if (!ReadPaint(shape, r, "fill", fill, error) || !ReadPaint(shape, r, "stroke", stroke, error)) return false;
     float width = 0;
     if (shape.contains("width")) {
-        if (!shape["width"].is_number() || shape["width"].get<float>() < 0) {
+        if (!shape["width"].is_number() || JsonNumber<float>(shape["width"]) < 0) {
             error = "\"width\" must be a number not below 0";
             return false;
         }
-        width = shape["width"].get<float>();
+        width = JsonNumber<float>(shape["width"]);
     }
     std::string g = geometry;
     if (g == "line" && fill) {
@@ -249,7 +250,8 @@ bool DrawShape(Bitmap& bmp, const json& shape, const Resolved& r, const Mapping&
             error = "\"rect\" must be [x, y, w, h] with w and h above 0";
             return false;
         }
-        float radius = shape.contains("radius") && shape["radius"].is_number() ? shape["radius"].get<float>() : 0.0f;
+        float radius =
+            shape.contains("radius") && shape["radius"].is_number() ? JsonNumber<float>(shape["radius"]) : 0.0f;
         outline = RoundRectContour(a[0], a[1], a[2], a[3], radius, ppu);
     } else if (g == "circle") {
         float a[3];
@@ -288,7 +290,7 @@ bool DrawShape(Bitmap& bmp, const json& shape, const Resolved& r, const Mapping&
             error = "\"about\" must be [x, y]";
             return false;
         }
-        float a = shape["rotate"].get<float>() * kPi / 180.0f, c = std::cos(a), s = std::sin(a);
+        float a = JsonNumber<float>(shape["rotate"]) * kPi / 180.0f, c = std::cos(a), s = std::sin(a);
         for (PointF& p : outline) {
             float dx = p.x - about[0], dy = p.y - about[1];
             p = {about[0] + dx * c - dy * s, about[1] + dx * s + dy * c};

@@ -32,6 +32,7 @@
 #include "engine/Enum.h"
 #include "engine/GameObject.h"
 #include "engine/Instantiate.h"
+#include "engine/JsonNumber.h"
 #include "engine/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -100,12 +101,12 @@ void ReadEnabled(Behaviour& b, const json& j) {
 void MakeCanvas(GameObject& o, const json& j) {
     Canvas& c = GetOrAdd<Canvas>(o);
     if (j.contains("layer")) {
-        int layer = j["layer"].get<int>();
+        int layer = JsonNumber<int>(j["layer"]);
         if (layer < 0 || layer >= Canvas::kLayerCount)
             Complain(o, "Canvas", "layer " + std::to_string(layer) + " is outside 0 to 3");
         c.SetSortingLayer(layer);
     }
-    if (j.contains("order")) c.SetSortOrder(j["order"].get<int>());
+    if (j.contains("order")) c.SetSortOrder(JsonNumber<int>(j["order"]));
 }
 
 void MakeRectTransform(GameObject& o, const json& j) {
@@ -124,10 +125,10 @@ void MakeImage(GameObject& o, const json& j) {
     if (j.contains("sprite")) img.SetSpritePath(j["sprite"].get<std::string>());
     Color c;
     if (ReadColor(o, j, c, "Image")) img.SetColor(c);
-    if (j.contains("fill")) img.SetFillAmount(j["fill"].get<float>());
+    if (j.contains("fill")) img.SetFillAmount(JsonNumber<float>(j["fill"]));
     Image::FillMethod m;
     if (ReadEnum(o, j, "fillMethod", m, "Image")) img.SetFillMethod(m);
-    if (j.contains("fillOrigin")) img.SetFillOrigin(j["fillOrigin"].get<int>());
+    if (j.contains("fillOrigin")) img.SetFillOrigin(JsonNumber<int>(j["fillOrigin"]));
     if (j.contains("clockwise")) img.SetFillClockwise(j["clockwise"].get<bool>());
     if (j.contains("raycast")) img.SetRaycastTarget(j["raycast"].get<bool>());
     if (j.contains("preserveAspect")) img.SetPreserveAspect(j["preserveAspect"].get<bool>());
@@ -137,7 +138,7 @@ void MakeImage(GameObject& o, const json& j) {
 void MakeText(GameObject& o, const json& j) {
     Text& t = GetOrAdd<Text>(o);
     if (j.contains("text")) t.SetText(j["text"].get<std::string>());
-    if (j.contains("size")) t.SetFontSize(j["size"].get<float>());
+    if (j.contains("size")) t.SetFontSize(JsonNumber<float>(j["size"]));
     Color c;
     if (ReadColor(o, j, c, "Text")) t.SetColor(c);
     TextAnchor a;
@@ -150,7 +151,7 @@ void MakeText(GameObject& o, const json& j) {
 void MakeText3D(GameObject& o, const json& j) {
     Text3D& t = GetOrAdd<Text3D>(o);
     if (j.contains("text")) t.SetText(j["text"].get<std::string>());
-    if (j.contains("size")) t.SetFontSize(j["size"].get<float>());
+    if (j.contains("size")) t.SetFontSize(JsonNumber<float>(j["size"]));
     Color c;
     if (ReadColor(o, j, c, "Text3D")) t.SetColor(c);
 }
@@ -169,7 +170,7 @@ void MakeButton(GameObject& o, const json& j) {
 
 void MakeCanvasGroup(GameObject& o, const json& j) {
     CanvasGroup& g = GetOrAdd<CanvasGroup>(o);
-    if (j.contains("alpha")) g.SetAlpha(j["alpha"].get<float>());
+    if (j.contains("alpha")) g.SetAlpha(JsonNumber<float>(j["alpha"]));
     if (j.contains("interactable")) g.SetInteractable(j["interactable"].get<bool>());
     if (j.contains("blocksRaycasts")) g.SetBlocksRaycasts(j["blocksRaycasts"].get<bool>());
 }

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/store/PreferenceStore.h"
 #include "support/ProgramTest.h"
 
 namespace fs = std::filesystem;
@@ -334,4 +335,40 @@ TEST_F(ProgramTest, ANewGameWithTheSwordFloorEarnsCoinsThroughTheChain) {
         EXPECT_TRUE(prefs.contains(key)) << key;
     EXPECT_EQ(prefs["MeltingNum"], state["furnace"]["num"]);
     EXPECT_EQ(prefs["HorseTakeCoin"], state["carriage"]["curCoin"]);
+}
+
+// What a broken table or a damaged save makes the program print: each problem once, bounded and
+// escaped, and a start error that only counts them.
+TEST_F(ProgramTest, BrokenTablesAndDamagedCoinsArePrintedOnceAndBounded) {
+    const fs::path assets = dir_ / "assets";
+    fs::copy(FORGEWORKS_SOURCE_ASSETS, assets, fs::copy_options::recursive);
+    std::string table = Read(assets / "refdata" / "floorlevel.txt");
+    const std::string row = "\n7\t1\t0\t";
+    ASSERT_NE(table.find(row), std::string::npos);
+    table.replace(table.find(row), row.size(), "\n7\t1\tsoon\t");
+    std::ofstream(assets / "refdata" / "floorlevel.txt", std::ios::binary | std::ios::trunc) << table;
+    Result broken = Run("quit\n", "--assets '" + assets.string() + "'");
+    EXPECT_EQ(broken.status, 2);
+    auto times = [&](const std::string& text) {
+        std::size_t n = 0;
+        for (std::size_t at = broken.err.find(text); at != std::string::npos; at = broken.err.find(text, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(times("table floorlevel, row 7, column UnLockTime: \"soon\" is not a whole number"), 1u) << broken.err;
+    EXPECT_EQ(times("the data tables are broken: 1 problem, logged above"), 1u) << broken.err;
+
+    // A "Coin" of 10 MB with an escape sequence in it: the message quotes 200 characters of it.
+    {
+        auto store = engine::PreferenceStore::OpenFile(dir_ / "save");
+        ASSERT_NE(store, nullptr);
+        store->SetString("Coin", "\x1b[2J" + std::string(10 << 20, '9') + "!");
+    }
+    Result damaged = Run("state\nquit\n");
+    EXPECT_EQ(damaged.status, 0) << damaged.err.substr(0, 2000);
+    EXPECT_LT(damaged.err.size(), 20000u);
+    EXPECT_EQ(damaged.err.find('\x1b'), std::string::npos);
+    EXPECT_NE(damaged.err.find("\"Coin\" is not a number: \"\\x1B[2J999"), std::string::npos) << damaged.err;
+    EXPECT_NE(damaged.err.find("(10485765 bytes)"), std::string::npos);
+    ASSERT_EQ(JsonLines(damaged.out).size(), 1u);
+    EXPECT_EQ(JsonLines(damaged.out)[0]["coin"], 0);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -180,6 +181,26 @@ TEST_F(BuiltinComponentsTest, BadSettingsAreReportedAndSkipped) {
     ResetWorld();
     o = One(json::parse(R"({"type": "SplinePath", "points": [[0, 0, 0], [1, 0], [2, 0, 0]]})"));
     EXPECT_EQ(o->GetComponent<SplinePath>()->pointCount(), 2);
+}
+
+// A template may hold any number: one beyond the type it is read as is held at that type's end
+// (no conversion overflows), and one beyond a double leaves the text not valid JSON.
+TEST_F(BuiltinComponentsTest, NumbersBeyondTheirTypeAreHeldAtItsEnds) {
+    const float most = std::numeric_limits<float>::max();
+    const Template* t = Resources::AddTemplateText("Test/Far", R"({"name": "far", "pos": [1e300, -1e300, 5],
+        "scale": 1e39, "components": [{"type": "Canvas", "layer": 1e38}, {"type": "SphereCollider", "radius": 1e300}]})");
+    ASSERT_NE(t, nullptr);
+    GameObject* o = Instantiate(*t);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->transform()->localPosition(), (Vec3{most, -most, 5}));
+    EXPECT_EQ(o->transform()->localScale(), (Vec3{most, most, most}));
+    EXPECT_EQ(o->GetComponent<SphereCollider>()->radius(), most);
+    EXPECT_TRUE(Log::Contains(LogLevel::Error, "layer 2147483647 is outside 0 to 3"));
+
+    Log::Clear();
+    EXPECT_EQ(Resources::AddTemplateText("Test/Huge", R"({"name": "huge", "pos": [1e400, 0, 0]})"), nullptr);
+    EXPECT_TRUE(Log::Contains(LogLevel::Error, "Template Test/Huge is not valid JSON"));
+    EXPECT_EQ(Instantiate("Test/Huge"), nullptr);
 }
 
 // A broken template never leaves half of itself in the scene; an entry that is not a component

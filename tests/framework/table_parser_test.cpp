@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "data/GameTypes.h"
 #include "engine/Log.h"
@@ -65,17 +67,23 @@ protected:
     }
 };
 
-TEST_F(TableParserTest, WindowsLineEndsParseLikeLineFeeds) {
-    TableInfo crlf = D2TableMgr::LoadTableByText("build", ReadFixture("build_crlf.txt"), 2, 3);
-    TableInfo lf = D2TableMgr::LoadTableByText("build", ReadFixture("build_lf.txt"), 2, 3);
-    ASSERT_EQ(crlf.size(), 3u);
+// Windows line ends, and carriage returns alone (as old Mac files have them), read like line feeds.
+TEST_F(TableParserTest, WindowsAndCarriageReturnLineEndsParseLikeLineFeeds) {
+    const std::string lfText = ReadFixture("build_lf.txt");
+    std::string crText = lfText;
+    std::replace(crText.begin(), crText.end(), '\n', '\r');
+    TableInfo lf = D2TableMgr::LoadTableByText("build", lfText, 2, 3);
     ASSERT_EQ(lf.size(), 3u);
-    for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(crlf.At(i).first, lf.At(i).first);
-        for (const char* field : {"BuildID", "BuildType", "MaxLevel", "Desc"})
-            EXPECT_EQ(*crlf.At(i).second.Find(field), *lf.At(i).second.Find(field)) << field;
+    for (const std::string& text : {ReadFixture("build_crlf.txt"), crText}) {
+        TableInfo other = D2TableMgr::LoadTableByText("build", text, 2, 3);
+        ASSERT_EQ(other.size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(other.At(i).first, lf.At(i).first);
+            for (const char* field : {"BuildID", "BuildType", "MaxLevel", "Desc"})
+                EXPECT_EQ(*other.At(i).second.Find(field), *lf.At(i).second.Find(field)) << field;
+        }
+        EXPECT_EQ(*other.At(2).second.Find("Desc"), "Forges rings");  // no carriage return left in the last cell
     }
-    EXPECT_EQ(*crlf.At(2).second.Find("Desc"), "Forges rings");  // no carriage return left in the last cell
     EXPECT_EQ(Log::Count(LogLevel::Error), 0u);
 }
 
@@ -146,6 +154,12 @@ TEST_F(TableParserTest, CellsThatAreNotNumbersReadAsZeroSilently) {
     EXPECT_EQ(map.At(2).second->maxLevel, 42);
     EXPECT_FLOAT_EQ(map.At(2).second->rate, 1000.5f);  // the culture's group separator
     EXPECT_EQ(Log::Count(LogLevel::Error), 0u);
+    // Not a word in the log, but each cell is noted for the start-up check (empty cells are 0).
+    std::vector<std::string> noted;
+    for (const auto& u : D2TableMgr::UnreadNumbers())
+        noted.push_back(u.table + " " + u.row + " " + u.column + " " + u.text + (u.whole ? " whole" : ""));
+    EXPECT_EQ(noted, (std::vector<std::string>{"probe 1 MaxLevel 12abc whole", "probe 2 Rate not a number",
+                                               "probe x9 BuildID x9 whole"}));
 }
 
 TEST_F(TableParserTest, UnknownEnumerationNameGivesTheZeroValue) {

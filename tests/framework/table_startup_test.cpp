@@ -84,9 +84,12 @@ TEST_F(TableStartupTest, ABrokenTableStopsStartUpBeforeTheSaveIsTouched) {
 
     const Launch& launch = Start();
     ASSERT_TRUE(launch.startFailed());
-    EXPECT_NE(launch.startError().find("table build, row 7, column MaxLevel: 3 for Minecar"), std::string::npos)
-        << launch.startError();
-    EXPECT_TRUE(Log::Contains(engine::LogLevel::Error, "table build, row 7, column MaxLevel: 3 for Minecar"));
+    // The problem is logged once; the start error counts the problems and points at the log.
+    EXPECT_EQ(launch.startError(), "the data tables are broken: 1 problem, logged above");
+    std::size_t logged = 0;
+    for (const auto& line : Log::Lines())
+        logged += line.text.find("table build, row 7, column MaxLevel: 3 for Minecar") != std::string::npos;
+    EXPECT_EQ(logged, 1u);
     // No manager was built: the saved progress is exactly as it was.
     EXPECT_NE(GameStateMgr::Instance().curState, GameState::Battle);
     const auto& store = engine::PreferenceStore::Current();

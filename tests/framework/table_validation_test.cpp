@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -189,8 +190,99 @@ TEST_F(TableValidationTest, EachKindOfBrokenTableIsRejected) {
             for (const auto& v : violations) all += "\n  " + v;
             return all.empty() ? std::string(" (no violation)") : all;
         }();
-        // Every violation is in the log as an error.
-        for (const auto& v : violations) EXPECT_TRUE(Log::Contains(engine::LogLevel::Error, v)) << v;
+        // Every violation is in the log as an error, once: a load error as the parser logged it.
+        for (const auto& v : violations) {
+            const std::string logged = v.rfind("load error in ", 0) == 0 ? v.substr(v.find(": ") + 2) : v;
+            std::size_t times = 0;
+            for (const auto& line : Log::Lines()) times += line.level == engine::LogLevel::Error && line.text == logged;
+            EXPECT_EQ(times, 1u) << logged;
+        }
+    }
+}
+
+// A number cell that does not read as a number is read as 0 without a word, as the table format
+// says; the start-up check names table, row, column and the text as written. Every column of every
+// shipped table is tried: the number columns are named, the others are not.
+TEST_F(TableValidationTest, EveryNumberCellThatIsNoNumberIsNamed) {
+    const std::vector<std::string> textColumns = {"Desc", "BuildType", "FloorType", "NeedType", "Part", "UnLockType"};
+    for (const char* table :
+         {"shop", "floor", "melt", "units", "order", "build", "floorlevel", "miner", "floorinfo", "horse"}) {
+        const Sheet shipped(Shipped(table));
+        for (const std::string& column : shipped.lines[1]) {
+            SCOPED_TRACE(std::string(table) + " " + column);
+            const std::string key = shipped.lines[2][0];
+            Sheet sheet = shipped;
+            sheet.Set(key, column, "12abc");
+            engine::ResetWorld();
+            Log::SetEcho(false);
+            engine::Resources::SetRoot(FORGEWORKS_SOURCE_ASSETS);
+            engine::Resources::AddText(std::string("refdata/") + table, sheet.Text());
+            RefDataMgr::Instance().InitBasic();
+            const std::vector<std::string> violations = DataValidation::Check();
+            const bool isNumber = std::find(textColumns.begin(), textColumns.end(), column) == textColumns.end();
+            // A changed key cell names the row by what it now says.
+            const std::string row = column == shipped.lines[1][0] ? "12abc" : key;
+            const std::string named = "table " + std::string(table) + ", row " + row + ", column " + column +
+                                      ": \"12abc\" is not a";
+            bool found = false;
+            for (const auto& v : violations) found = found || v.find(named) != std::string::npos;
+            EXPECT_EQ(found, isNumber) << named;
+        }
+    }
+}
+
+// What a typo can leave in a number cell; each is named with the text as written (quoted and
+// escaped), whether the column holds whole numbers or not.
+TEST_F(TableValidationTest, BadNumberCellsAreQuotedAsWritten) {
+    struct Bad {
+        const char* column;  // of the floorlevel table: NeedCoin holds whole numbers, NeedSpeed not
+        std::string cell;
+        std::string named;
+    };
+    const Bad cases[] = {
+        {"NeedCoin", "abc", "column NeedCoin: \"abc\" is not a whole number"},
+        {"NeedCoin", "12abc", "column NeedCoin: \"12abc\" is not a whole number"},
+        {"NeedCoin", "1.5", "column NeedCoin: \"1.5\" is not a whole number"},
+        {"NeedCoin", "99999999999", "column NeedCoin: \"99999999999\" is not a whole number"},
+        {"NeedCoin", "1,000", "column NeedCoin: \"1,000\" is not a whole number"},
+        {"NeedSpeed", "3.5s", "column NeedSpeed: \"3.5s\" is not a number"},
+        {"NeedSpeed", "1e40", "column NeedSpeed: \"1e40\" is not a number"},
+        {"NeedSpeed", "NaN", "column NeedSpeed: \"NaN\" is not a number"},
+        {"NeedSpeed", "\x1b[31m2", "column NeedSpeed: \"\\x1B[31m2\" is not a number"},
+    };
+    for (const Bad& c : cases) {
+        SCOPED_TRACE(c.named);
+        engine::ResetWorld();
+        Log::SetEcho(false);
+        engine::Resources::SetRoot(FORGEWORKS_SOURCE_ASSETS);
+        Sheet sheet(Shipped("floorlevel"));
+        sheet.Set("7", c.column, c.cell);
+        engine::Resources::AddText("refdata/floorlevel", sheet.Text());
+        RefDataMgr::Instance().InitBasic();
+        const std::vector<std::string> violations = DataValidation::Check();
+        bool found = false;
+        for (const auto& v : violations)
+            found = found || v.find("table floorlevel, row 7, " + c.named) != std::string::npos;
+        EXPECT_TRUE(found);
+        EXPECT_TRUE(Log::Contains(engine::LogLevel::Error, "table floorlevel, row 7, " + c.named));
+    }
+}
+
+// Line ends of any kind: a table saved with carriage returns only is read like any other.
+TEST_F(TableValidationTest, ShippedTablesWithOtherLineEndsPass) {
+    for (const char* ends : {"\r\n", "\r"}) {
+        engine::ResetWorld();
+        Log::SetEcho(false);
+        engine::Resources::SetRoot(FORGEWORKS_SOURCE_ASSETS);
+        for (const char* table :
+             {"shop", "floor", "melt", "units", "order", "build", "floorlevel", "miner", "floorinfo", "horse"}) {
+            std::string text = Shipped(table);
+            std::string converted;
+            for (char ch : text) converted += ch == '\n' ? std::string(ends) : std::string(1, ch);
+            engine::Resources::AddText(std::string("refdata/") + table, converted);
+        }
+        RefDataMgr::Instance().InitBasic();
+        for (const auto& v : DataValidation::Check()) ADD_FAILURE() << v;
     }
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "data/RefDataMgr.h"
@@ -82,6 +84,21 @@ TEST_F(ToolMgrTest, RoundedShortForm) {
     EXPECT_EQ(tool->ACNumToRound(1500, 3), "2K");
     EXPECT_EQ(tool->ACNumToRound(999.4, 3), "999");
     EXPECT_EQ(tool->ACNumToRound(2500000, 3), "3M");
+}
+
+// Amounts no save can hold any more (the coins are read within range) still end every unit loop:
+// an infinite amount is named, the largest finite one gets its divisions, and a unit count below
+// zero does not divide for ever.
+TEST_F(ToolMgrTest, TheUnitLoopsEndForAnyAmount) {
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(tool->ACNum(inf, false, 3), "Infinity");
+    EXPECT_EQ(tool->ACNum(-inf, false, 3), "-Infinity");
+    EXPECT_EQ(tool->ACNum(std::nan(""), true, 3), "NaN");
+    EXPECT_EQ(tool->ACNumToRound(inf, 3), "Infinity");
+    EXPECT_EQ(tool->GetNumToUnit(inf), "");
+    EXPECT_EQ(tool->ACNum(DBL_MAX, false, 3), "179.8");  // 102 divisions: past the table's suffixes
+    EXPECT_EQ(tool->ACNum(1e9, false, -400), "0");        // the loop stops after 103 divisions
+    EXPECT_EQ(tool->ACNumToRound(1e9, -400), "0");
 }
 
 TEST_F(ToolMgrTest, Lerp) {

@@ -124,44 +124,62 @@ TEST_F(FactoryTest, RestoredFloorStartsAtItsLevel) {
     EXPECT_EQ(axe.GetNeedCoin(), Price(BuildType::Axe, 3));
 }
 
-// A saved level the tables do not reach (a save edited by hand) keeps its level and works like the
-// highest level the table has.
-TEST_F(FactoryTest, LevelBeyondTheTableUsesTheNearestRow) {
-    LocalSave::SetInt("Floor_Ring", 30);
-    FactoryMgr& factories = Start();
-    const FloorInfo& ring = *factories.GetCurrentFactoryInfo()->GetFloorInfoFromID(4);
-    const int top = RefFloorLevel::cacheMap.At(RefFloorLevel::cacheMap.size() - 1).first;
-    EXPECT_EQ(ring.level(), 30);
-    EXPECT_EQ(ring.needTime, Level(top).NeedSpeed);
-    EXPECT_EQ(ring.gain, static_cast<double>(Level(top).GetCoin));
-    EXPECT_GT(ring.GetNeedCoin(), 2000000000);  // no price row: nothing can pay for it
-    EXPECT_TRUE(Log::Contains(LogLevel::Error, "FloorInfo Floor_Ring: the floorlevel table has no row for level 30"));
+// A saved floor level outside 0 to the kind's highest level (a save edited by hand or damaged) is
+// logged with its key and value and brought into range: the floor works at that level, and `state`
+// and the save say so too.
+TEST_F(FactoryTest, SavedLevelsOutsideTheBuildTableAreBroughtIntoRange) {
+    struct Case {
+        const char* kind;
+        int32_t saved, used;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"Axe", 21, 20, "The saved \"Floor_Axe\" is 21, outside 0 to 20; 20 is used"},
+        {"Sword", 2147483647, 20, "The saved \"Floor_Sword\" is 2147483647, outside 0 to 20; 20 is used"},
+        {"Shield", -3, 0, "The saved \"Floor_Shield\" is -3, outside 0 to 20; 0 is used"},
+        {"Ring", -2147483647 - 1, 0, "The saved \"Floor_Ring\" is -2147483648, outside 0 to 20; 0 is used"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.logged);
+        SetUp();
+        LocalSave::SetInt(std::string("Floor_") + c.kind, c.saved);
+        FactoryMgr& factories = Start();
+        int id = 0;
+        while (std::string(kKinds[id]) != c.kind) ++id;
+        FloorInfo& floor = *factories.GetCurrentFactoryInfo()->GetFloorInfoFromID(id);
+        EXPECT_EQ(floor.level(), c.used);
+        EXPECT_EQ(LocalSave::GetInt(std::string("Floor_") + c.kind, -1), c.used);
+        EXPECT_EQ(floor.State(), c.used > 0 ? FloorState::Unlock : FloorState::Lock);
+        EXPECT_EQ(floor.needTime, Level(c.used).NeedSpeed);
+        EXPECT_EQ(floor.gain, static_cast<double>(Level(c.used).GetCoin));
+        EXPECT_EQ(floor.GetNeedCoin(), Price(static_cast<BuildType>(id), c.used));
+        EXPECT_TRUE(Log::Contains(LogLevel::Warning, c.logged));
+        EXPECT_EQ(Log::Count(LogLevel::Error), 0u);
+    }
+    // A locked floor brought back to 0 can be bought again.
+    Upgrade(4);
+    EXPECT_EQ(FactoryMgr::Instance().GetFloorLevelFromID(4), 1);
 }
 
-// A negative saved level (a damaged save) would have no price row ever again: it starts locked.
-TEST_F(FactoryTest, NegativeSavedLevelStartsLocked) {
-    LocalSave::SetInt("Floor_Shield", -3);
-    FactoryMgr& factories = Start();
-    FloorInfo& shield = *factories.GetCurrentFactoryInfo()->GetFloorInfoFromID(2);
-    EXPECT_EQ(shield.level(), 0);
-    EXPECT_EQ(shield.State(), FloorState::Lock);
-    EXPECT_EQ(LocalSave::GetInt("Floor_Shield", -1), 0);
-    EXPECT_EQ(shield.GetNeedCoin(), Price(BuildType::Shield, 0));
-    EXPECT_TRUE(Log::Contains(LogLevel::Error, "the saved \"Floor_Shield\" holds -3, below 0"));
-    Upgrade(2);
-    EXPECT_EQ(shield.level(), 1);
-}
-
-TEST_F(FactoryTest, UnknownCurrentFactoryHasNoModel) {
+// A saved factory number the floor table does not list plays the nearest factory it does.
+TEST_F(FactoryTest, UnknownCurrentFactoryPlaysTheNearestOne) {
     LocalSave::SetInt("CurrentFactoryID", 7);
     FactoryMgr& factories = Start();
+    ASSERT_NE(factories.GetCurrentFactoryInfo(), nullptr);
+    EXPECT_EQ(factories.currentFactoryID(), 1);
+    EXPECT_EQ(LocalSave::GetInt("CurrentFactoryID", -1), 1);
+    EXPECT_TRUE(Log::Contains(LogLevel::Warning, "The saved \"CurrentFactoryID\" is 7, outside 1 to 1; 1 is used"));
+}
+
+// Without floors in the table there is no factory to play: the model answers 0 and says why.
+TEST_F(FactoryTest, WithoutFloorsThereIsNoFactory) {
+    engine::Resources::AddText("refdata/floor", "floors\nFloorId\tFactoryId\tFloorType\tUnLockTime\n");
+    FactoryMgr& factories = Start();
     EXPECT_EQ(factories.GetCurrentFactoryInfo(), nullptr);
-    EXPECT_NE(factories.GetFactoryInfoFromID(1), nullptr);
-    EXPECT_EQ(LocalSave::GetInt("CurrentFactoryID", -1), 7);
-    EXPECT_TRUE(Log::Contains(LogLevel::Error, "no floors of the current factory 7"));
+    EXPECT_EQ(LocalSave::GetInt("CurrentFactoryID", -1), 1);
+    EXPECT_TRUE(Log::Contains(LogLevel::Error, "no floors of the current factory 1"));
     Upgrade(0);
-    EXPECT_TRUE(Log::Contains(LogLevel::Error, "floor 0 cannot be upgraded, there is no factory 7"));
-    EXPECT_EQ(factories.GetFactoryInfoFromID(1)->GetFloorLevelFromID(0), 0);
+    EXPECT_TRUE(Log::Contains(LogLevel::Error, "floor 0 cannot be upgraded, there is no factory 1"));
     EXPECT_EQ(factories.GetFloorLevelFromID(0), 0);
     EXPECT_EQ(factories.GetBuildMaxLevel(BuildType::Mine), 0);
     EXPECT_EQ(factories.GetFloorCoin(1), 0);

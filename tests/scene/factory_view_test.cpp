@@ -223,7 +223,8 @@ TEST_F(FactoryViewTest, EarnedCoinsFloatOverTheirFloor) {
 }
 
 TEST_F(FactoryViewTest, WithoutAFactoryNothingIsBuiltAndHandlersDoNothing) {
-    FactoryScene::Reset({{"CurrentFactoryID", 9}});
+    FactoryScene::Reset();
+    engine::Resources::AddText("refdata/floor", "floors\nFloorId\tFactoryId\tFloorType\tUnLockTime\n");
     EXPECT_EQ(FactoryScene::Start(), nullptr);
     FactoryViewMgr& mgr = FactoryViewMgr::Instance();
     Send::SendMsg(SendType::OnFloorUnlock);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/anim/ParticleEffect.h"
 #include "engine/spline/SplineFollower.h"
@@ -96,6 +97,43 @@ TEST_F(FurnaceTest, IngotsTakeTheFloorsPathsInTurnAndANewFloorJoinsAtOnce) {
     EXPECT_EQ(next(), 2);
     EXPECT_EQ(next(), 0);
     EXPECT_EQ(slot.Num(), 4);
+}
+
+// A save with the axe floor bought and the sword floor not (edited by hand or damaged): the gap is
+// logged once, the sword floor is the one offered, and every ingot rolls to a floor that is built.
+TEST_F(FurnaceTest, AGapInTheSavedFloorsFeedsOnlyTheBuiltFloorsAndOffersTheMissingOne) {
+    FactoryView* view = ChainScene::Start({{"Floor_Axe", 1}, {"Floor_Sword", 0}, {"MeltingNum", 20}});
+    ChainScene::StopMiner(view, 0);
+    ASSERT_EQ(view->GetCurrentFloorCount(), 1);
+    std::size_t gaps = 0;
+    for (const auto& line : engine::Log::Lines())
+        gaps += line.text.find("The saved floors have a gap: \"Floor_Axe\" is 1 while \"Floor_Sword\" is 0") !=
+                std::string::npos;
+    EXPECT_EQ(gaps, 1u);
+    EXPECT_EQ(view->ShownUnlockSign(), 0);
+
+    // The axe floor holds what it receives (it would take a billion seconds to forge one).
+    FloorView* axe = view->GetFloorViewWithFloorID(1);
+    axe->floorInfo()->needTime = 1e9f;
+    MeltInfo& slot = *view->meltingInfo->meltInfo;
+    test::StepSeconds(45.0f);
+    EXPECT_EQ(slot.Num(), 0);
+    EXPECT_EQ(axe->getnum(), 20) << "every ingot reached the axe floor";
+
+    // Bought, the sword floor joins the turns and the next sign is the shield's.
+    Send::SendMsg(SendType::OnFloorUpgrade, MsgArgs{int32_t{0}});
+    ASSERT_EQ(view->GetCurrentFloorCount(), 2);
+    EXPECT_EQ(view->ShownUnlockSign(), 2);
+    slot.SetNum(4);
+    slot.index = 0;
+    std::vector<int> paths;
+    for (int i = 0; i < 4; ++i) {
+        slot.ProduceIngot();
+        for (std::size_t p = 0; p < view->spComList.size(); ++p)
+            if (slot.spFollow->spline() == view->spComList[p]) paths.push_back(static_cast<int>(p));
+    }
+    EXPECT_EQ(paths, (std::vector<int>{1, 0, 1, 0}));
+    EXPECT_EQ(gaps, 1u);
 }
 
 TEST_F(FurnaceTest, OreLandsOnTheIntakePointsInTurn) {

@@ -7,8 +7,6 @@
 
 namespace engine {
 
-Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
-
 Owner::Owner(const GameObject* object) : key_(object), object_(object) {}
 Owner::Owner(const Transform* transform)
     : key_(transform), object_(transform ? transform->gameObject() : nullptr) {}
@@ -22,10 +20,6 @@ void Behaviour::SetEnabled(bool value) {
     bool live = isActiveAndEnabled();
     if (live && !wasLive) OnEnable();
     if (!live && wasLive) OnDisable();
-}
-
-bool Behaviour::isActiveAndEnabled() const {
-    return enabled_ && gameObject() && gameObject()->activeInHierarchy();
 }
 
 void Behaviour::OnActiveChanged(bool activeInHierarchy) {
@@ -42,8 +36,9 @@ GameObject::~GameObject() = default;
 void GameObject::Attach(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->gameObject_ = this;
+    raw->transform_ = &transform_;
     components_.push_back(std::move(component));
-    if (auto* b = dynamic_cast<Behaviour*>(raw)) scene_.RegisterBehaviour(b);
+    if (auto* b = dynamic_cast<Behaviour*>(raw); b && b->Steps()) scene_.RegisterBehaviour(b);
     if (scene_.batching()) scene_.QueueAwake(raw);
     else raw->Awake();
 }

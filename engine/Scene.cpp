@@ -135,7 +135,8 @@ void Scene::UpdateBehaviours() {
     const std::size_t count = behaviours_.size();
     for (std::size_t i = 0; i < count; ++i) {
         Behaviour* b = behaviours_[i];
-        if (b->gameObject()->destroyed_ || !b->isActiveAndEnabled()) continue;
+        const GameObject* o = b->gameObject();
+        if (!b->enabled_ || !o->activeInHierarchy_ || o->destroyed_) continue;
         try {
             if (!b->started_) {
                 b->started_ = true;

@@ -205,6 +205,9 @@ std::string Transform::Path() const {
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
     Vec3 p = localPosition_ + localRotation_.Rotate(engine::Scale(localScale_, local));
+    // A point that lands on the origin (a collider's centre, a child at its parent's origin) is the
+    // world position, already computed by this very walk up the chain: the same numbers, kept.
+    if (SameBits(p, localPosition_)) return position();
     return parent_ ? parent_->TransformPoint(p) : p;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/GameObject.h"
@@ -92,6 +93,12 @@ float Extent(const Bounds& b) {
 // Contact tolerance, relative to the body's size so that bodies in canvas units behave like
 // bodies in world units.
 float Slop(const Bounds& box) { return 1e-4f * (1.0f + Extent(box)); }
+
+// Collider::isActiveAndEnabled, inlined for the walk over every collider each step.
+bool Takes(const Collider* c) {
+    const GameObject* o = c->gameObject();
+    return c->enabled() && o && !o->destroyed() && o->activeInHierarchy();
+}
 
 bool IsOwnCollider(const Collider* c, const GameObject* body) {
     return c->gameObject() == body || c->transform()->IsChildOf(body->transform());
@@ -275,7 +282,7 @@ void PhysicsInternals::RefreshCollider(Collider* c) {
 
 void PhysicsInternals::RefreshColliders(World& w) {
     for (Collider* c : w.colliders) {
-        if (!c->isActiveAndEnabled()) {
+        if (!Takes(c)) {
             if (c->live_) {
                 if (!c->cachedTrigger_) w.wakeRegions.push_back(c->cached_.bounds);
                 c->live_ = false;
@@ -484,21 +491,24 @@ void PhysicsInternals::FindEntries(World& w) {
 }
 
 void PhysicsInternals::Deliver(Collider& self, Collider& other) {
-    if (!self.isActiveAndEnabled() || !other.isActiveAndEnabled()) return;
+    if (!Takes(&self) || !Takes(&other)) return;
     GameObject* o = self.gameObject();
-    // By index: a callback may add components to its own object.
-    for (std::size_t i = 0; i < o->components().size(); ++i)
-        if (auto* proxy = dynamic_cast<TriggerProxy*>(o->components()[i].get()))
-            if (proxy->onTriggerEnter) {
-                // A copy: the callback may replace itself (a pooled object set up again).
-                auto callback = proxy->onTriggerEnter;
-                try {
-                    callback(self, other);
-                } catch (...) {
-                    LogException("the trigger callback of " + o->name());
-                }
-                if (!self.isActiveAndEnabled() || !other.isActiveAndEnabled()) return;
-            }
+    // By index: a callback may add components to its own object. TriggerProxy is final, so its
+    // type is matched exactly.
+    for (std::size_t i = 0; i < o->components().size(); ++i) {
+        Component* c = o->components()[i].get();
+        if (typeid(*c) != typeid(TriggerProxy)) continue;
+        auto* proxy = static_cast<TriggerProxy*>(c);
+        if (!proxy->onTriggerEnter) continue;
+        // A copy: the callback may replace itself (a pooled object set up again).
+        auto callback = proxy->onTriggerEnter;
+        try {
+            callback(self, other);
+        } catch (...) {
+            LogException("the trigger callback of " + o->name());
+        }
+        if (!Takes(&self) || !Takes(&other)) return;
+    }
 }
 
 // ---- kept between steps ----
@@ -586,6 +596,8 @@ void PhysicsInternals::UpdateSweep(World& w) {
         w.sweepHoles = false;
     }
     std::size_t moved = 0;
+    // Entries before `first` kept their place and extent: their reach and indices stand.
+    std::size_t first = joinedOrLeft ? 0 : list.size();
     for (Collider* c : w.changed) {
         if (!c->live_) continue;
         if (c->sweepIndex_ < 0) {
@@ -593,18 +605,28 @@ void PhysicsInternals::UpdateSweep(World& w) {
             list.push_back({0, 0, 0, {}, c});
             joinedOrLeft = true;
         }
-        SetExtent(list[static_cast<std::size_t>(c->sweepIndex_)], c->cached_.bounds, w.sweepAxis);
+        const auto at = static_cast<std::size_t>(c->sweepIndex_);
+        SetExtent(list[at], c->cached_.bounds, w.sweepAxis);
+        first = std::min(first, at);
         ++moved;
     }
     if (joinedOrLeft && ChooseSweepAxis(w)) moved = list.size();
     if (moved > 8 + list.size() / 4) {
         std::sort(list.begin(), list.end(), MinLess);
+        first = 0;
     } else {
-        for (std::size_t i = 1; i < list.size(); ++i)
-            for (std::size_t j = i; j > 0 && MinLess(list[j], list[j - 1]); --j) std::swap(list[j], list[j - 1]);
+        // Insertion from the first changed entry on: what lies before it is sorted already.
+        for (std::size_t i = std::max<std::size_t>(first, 1); i < list.size(); ++i) {
+            if (!MinLess(list[i], list[i - 1])) continue;
+            const SweepEntry e = list[i];
+            std::size_t j = i;
+            for (; j > 0 && MinLess(e, list[j - 1]); --j) list[j] = list[j - 1];
+            list[j] = e;
+            first = std::min(first, j);
+        }
     }
-    float reach = -std::numeric_limits<float>::infinity();
-    for (std::size_t i = 0; i < list.size(); ++i) {
+    float reach = first == 0 ? -std::numeric_limits<float>::infinity() : list[first - 1].reach;
+    for (std::size_t i = first; i < list.size(); ++i) {
         list[i].collider->sweepIndex_ = static_cast<int>(i);
         reach = std::max(reach, list[i].max);
         list[i].reach = reach;

@@ -43,9 +43,12 @@ constexpr int kForcedCheckpointPages = 1000;
 constexpr std::size_t kQuoteChars = 200;
 
 constexpr const char* kCreateTable = "CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER, value)";
-constexpr const char* kUpsert =
-    "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) "
-    "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
+// An upsert of `rows` keys: parameters 3k+1, 3k+2, 3k+3 are the key, type and value of row k.
+std::string UpsertOf(int rows) {
+    std::string sql = "INSERT INTO prefs(key, type, value) VALUES(?, ?, ?)";
+    for (int i = 1; i < rows; ++i) sql += ", (?, ?, ?)";
+    return sql + " ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
+}
 
 // Finalises a statement when the open-time checks leave early.
 struct Statement {
@@ -67,20 +70,19 @@ std::string ColumnText(sqlite3_stmt* stmt, int column) {
 // disk, a lock, memory) says nothing about what is in it.
 bool IsDamage(int rc) { return (rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB; }
 
-void BindKey(sqlite3_stmt* stmt, std::string_view key) {
-    sqlite3_bind_text64(stmt, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-}
-
-void BindValue(sqlite3_stmt* stmt, const PrefValue& value) {
-    sqlite3_bind_int(stmt, 2, static_cast<int>(value.index()));
+// Binds row `row` of an upsert (UpsertOf).
+void BindRow(sqlite3_stmt* stmt, int row, std::string_view key, const PrefValue& value) {
+    const int at = 3 * row;
+    sqlite3_bind_text64(stmt, at + 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+    sqlite3_bind_int(stmt, at + 2, static_cast<int>(value.index()));
     if (const auto* i = std::get_if<int32_t>(&value)) {
-        sqlite3_bind_int(stmt, 3, *i);
+        sqlite3_bind_int(stmt, at + 3, *i);
     } else if (const auto* f = std::get_if<float>(&value)) {
         // Every float is exactly a double, so the REAL reads back to the same bits.
-        sqlite3_bind_double(stmt, 3, static_cast<double>(*f));
+        sqlite3_bind_double(stmt, at + 3, static_cast<double>(*f));
     } else {
         const std::string& s = std::get<std::string>(value);
-        sqlite3_bind_text64(stmt, 3, s.data(), s.size(), SQLITE_STATIC, SQLITE_UTF8);
+        sqlite3_bind_text64(stmt, at + 3, s.data(), s.size(), SQLITE_STATIC, SQLITE_UTF8);
     }
 }
 
@@ -264,13 +266,12 @@ void SetAside(Opened& opened) {
     sqlite3* db = opened.db;
     Statement upsert, remove;
     bool ok = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK &&
-              sqlite3_prepare_v2(db, kUpsert, -1, &upsert.stmt, nullptr) == SQLITE_OK &&
+              sqlite3_prepare_v2(db, UpsertOf(1).c_str(), -1, &upsert.stmt, nullptr) == SQLITE_OK &&
               sqlite3_prepare_v2(db, "DELETE FROM prefs WHERE rowid = ?1", -1, &remove.stmt, nullptr) == SQLITE_OK;
     for (const BadRow& row : opened.bad) {
         if (!ok) break;
         const std::string aside = row.key + kAsideSuffix;
-        BindKey(upsert.stmt, aside);
-        BindValue(upsert.stmt, PrefValue(row.text));
+        BindRow(upsert.stmt, 0, aside, PrefValue(row.text));
         ok = sqlite3_step(upsert.stmt) == SQLITE_DONE;
         sqlite3_reset(upsert.stmt);
         sqlite3_bind_int64(remove.stmt, 1, row.rowid);
@@ -497,7 +498,8 @@ std::size_t PreferenceStore::ResetCurrent() {
 
 PreferenceStore::PreferenceStore(sqlite3* db, std::filesystem::path file, EntryMap values)
     : db_(db), file_(std::move(file)), values_(std::move(values)) {
-    sqlite3_prepare_v3(db_, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr);
+    for (std::size_t i = 0; i < std::size(kUpsertSizes); ++i)
+        sqlite3_prepare_v3(db_, UpsertOf(kUpsertSizes[i]).c_str(), -1, SQLITE_PREPARE_PERSISTENT, &upserts_[i], nullptr);
     sqlite3_prepare_v3(db_, "DELETE FROM prefs", -1, SQLITE_PREPARE_PERSISTENT, &deleteAll_, nullptr);
     sqlite3_prepare_v3(db_, "BEGIN IMMEDIATE", -1, SQLITE_PREPARE_PERSISTENT, &begin_, nullptr);
     sqlite3_prepare_v3(db_, "COMMIT", -1, SQLITE_PREPARE_PERSISTENT, &commit_, nullptr);
@@ -587,7 +589,8 @@ PreferenceStore::~PreferenceStore() {
                    " writes that could not be saved (" + lastError_ + ")");
     Rollback();
     checkpointer_.reset();  // closing the last connection folds the WAL back and removes it
-    for (sqlite3_stmt* s : {upsert_, deleteAll_, begin_, commit_, rollback_}) sqlite3_finalize(s);
+    for (sqlite3_stmt* s : upserts_) sqlite3_finalize(s);
+    for (sqlite3_stmt* s : {deleteAll_, begin_, commit_, rollback_}) sqlite3_finalize(s);
     sqlite3_close_v2(db_);
 }
 
@@ -734,10 +737,14 @@ bool PreferenceStore::Commit() {
 bool PreferenceStore::WriteMarked() {
     if (!Run(begin_)) return false;
     bool ok = !clearAll_ || Run(deleteAll_);
-    for (std::size_t i = 0; ok && i < marked_.size(); ++i) {
-        BindKey(upsert_, marked_[i]->first);
-        BindValue(upsert_, marked_[i]->second.value);
-        ok = Run(upsert_);
+    // The keys in runs of the largest sizes that fit: 11 keys are written by 8, 2 and 1.
+    for (std::size_t i = 0, size = 0; ok && i < marked_.size(); i += static_cast<std::size_t>(kUpsertSizes[size])) {
+        while (static_cast<std::size_t>(kUpsertSizes[size]) > marked_.size() - i) ++size;
+        sqlite3_stmt* upsert = upserts_[size];
+        for (int row = 0; row < kUpsertSizes[size]; ++row)
+            BindRow(upsert, row, marked_[i + static_cast<std::size_t>(row)]->first,
+                    marked_[i + static_cast<std::size_t>(row)]->second.value);
+        ok = Run(upsert);
     }
     ok = ok && Run(commit_);
     if (!ok) Rollback();

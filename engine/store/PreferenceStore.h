@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -118,7 +119,10 @@ private:
 
     sqlite3* db_ = nullptr;
     std::filesystem::path file_;
-    sqlite3_stmt* upsert_ = nullptr;
+    // Upserts of 16, 8, 4, 2 and 1 keys in one statement: a commit writes its keys in a few of
+    // them, which costs SQLite far less than a statement per key.
+    static constexpr int kUpsertSizes[] = {16, 8, 4, 2, 1};
+    sqlite3_stmt* upserts_[std::size(kUpsertSizes)] = {};
     sqlite3_stmt* deleteAll_ = nullptr;
     sqlite3_stmt* begin_ = nullptr;
     sqlite3_stmt* commit_ = nullptr;

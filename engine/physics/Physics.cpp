@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <typeinfo>
 #include <vector>
@@ -36,11 +37,11 @@ struct BodyEntry {
     bool hasBox;
 };
 
-// A live collider's extent along the broad phase's axis.
+// A live collider's extent along the broad phase's axis. Small, since moving items pass each
+// other in the list every step.
 struct SweepEntry {
     float min, max;
     float reach;         // the largest max of this entry and all before it
-    Bounds box;          // the collider's bounds, at hand for the candidates' test
     Collider* collider;  // nullptr once it left, until the list is next brought up to date
 };
 
@@ -71,6 +72,8 @@ struct World {
     std::vector<SweepEntry> sweep;
     int sweepAxis = 0;
     bool sweepHoles = false;
+    // Colliders that came or went since the axis was last chosen.
+    std::size_t sweepTurnover = 0;
     uint64_t nextId = 1;
     Vec3 gravity = kDefaultGravity;
 };
@@ -93,6 +96,11 @@ float Extent(const Bounds& b) {
 // Contact tolerance, relative to the body's size so that bodies in canvas units behave like
 // bodies in world units.
 float Slop(const Bounds& box) { return 1e-4f * (1.0f + Extent(box)); }
+
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 // Collider::isActiveAndEnabled, inlined for the walk over every collider each step.
 bool Takes(const Collider* c) {
@@ -220,6 +228,7 @@ void Physics::Reset() {
     w.sweep.clear();
     w.sweepAxis = 0;
     w.sweepHoles = false;
+    w.sweepTurnover = 0;
     w.solids.clear();
     w.nearby.clear();
     w.sleepers.clear();
@@ -518,9 +527,21 @@ bool PhysicsInternals::ShapeStale(const Collider& c) {
 }
 
 WorldShape PhysicsInternals::ReadShape(Collider& c) {
-    WorldShape s = c.worldShape();
+    const Transform* t = c.transform();
+    const Quat rotation = t->rotation();
+    const Vec3 scale = t->lossyScale();
+    WorldShape s;
+    if (c.live_ && !c.shapeStale_ && SameBits(rotation, c.builtRotation_) && SameBits(scale, c.builtScale_)) {
+        // Only moved (an item on a belt or a path): the kept shape around its new centre.
+        s = c.cached_;
+        s.MoveTo(t->TransformPoint(c.center_));
+    } else {
+        s = c.BuildShape(t->TransformPoint(c.center_), rotation, scale);
+        c.builtRotation_ = rotation;
+        c.builtScale_ = scale;
+    }
     // Read after the shape: that query brought the transform's world values up to date.
-    c.seenVersion_ = c.transform()->worldVersion();
+    c.seenVersion_ = t->worldVersion();
     c.shapeStale_ = false;
     return s;
 }
@@ -539,6 +560,7 @@ void PhysicsInternals::Leave(World& w, Collider* c) {
         w.sweep[static_cast<std::size_t>(c->sweepIndex_)].collider = nullptr;
         c->sweepIndex_ = -1;
         w.sweepHoles = true;
+        ++w.sweepTurnover;
     }
     if (c->changed_) {
         w.changed.erase(std::find(w.changed.begin(), w.changed.end(), c));
@@ -572,7 +594,6 @@ void PhysicsInternals::RemovePair(Collider* c, Collider* o) {
 namespace {
 
 void SetExtent(SweepEntry& e, const Bounds& b, int axis) {
-    e.box = b;
     e.min = Comp(b.min, axis);
     e.max = Comp(b.max, axis);
     // A shape that is not a number meets nothing: kept at the far end, out of every query's way.
@@ -602,15 +623,22 @@ void PhysicsInternals::UpdateSweep(World& w) {
         if (!c->live_) continue;
         if (c->sweepIndex_ < 0) {
             c->sweepIndex_ = static_cast<int>(list.size());
-            list.push_back({0, 0, 0, {}, c});
+            list.push_back({0, 0, 0, c});
             joinedOrLeft = true;
+            ++w.sweepTurnover;
         }
         const auto at = static_cast<std::size_t>(c->sweepIndex_);
         SetExtent(list[at], c->cached_.bounds, w.sweepAxis);
         first = std::min(first, at);
         ++moved;
     }
-    if (joinedOrLeft && ChooseSweepAxis(w)) moved = list.size();
+    // Pooled items come and go every few steps; the axis is looked at again once a good part of
+    // the list (or the first few of a new one) has. It only speeds the search: the overlaps found
+    // are the same along any axis.
+    if (w.sweepTurnover > std::max<std::size_t>(8, list.size() / 2)) {
+        w.sweepTurnover = 0;
+        if (ChooseSweepAxis(w)) moved = list.size();
+    }
     if (moved > 8 + list.size() / 4) {
         std::sort(list.begin(), list.end(), MinLess);
         first = 0;
@@ -633,8 +661,8 @@ void PhysicsInternals::UpdateSweep(World& w) {
     }
 }
 
-// Sweeps along the axis the colliders are most spread over, looked at again when colliders come or
-// go. Another axis takes over only once it is clearly wider, since changing costs a full sort.
+// Sweeps along the axis the colliders are most spread over, looked at again when many colliders
+// came or went. Another axis takes over only once it is clearly wider, since changing costs a full sort.
 // Returns whether it changed (every extent is then measured anew).
 bool PhysicsInternals::ChooseSweepAxis(World& w) {
     std::vector<SweepEntry>& list = w.sweep;
@@ -669,7 +697,7 @@ void PhysicsInternals::FindNewPairs(World& w, Collider* c) {
     const SweepEntry& self = list[at];
     auto consider = [&](const SweepEntry& e) {
         Collider* o = e.collider;
-        if (!e.box.Overlaps(self.box)) return;
+        if (!o->cached_.bounds.Overlaps(c->cached_.bounds)) return;
         if (!c->cachedTrigger_ && !o->cachedTrigger_) return;
         if (!Touching(*c, *o) || IsPaired(c, o)) return;
         AddPair(c, o);

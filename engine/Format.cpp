@@ -1,11 +1,24 @@
 #include "engine/Format.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 namespace engine {
+
+namespace {
+// printf's "%.*e" of a finite value into buf (64 bytes, 0-terminated), by to_chars: the same
+// characters, made several times faster (labels are formatted many times a game second).
+void Scientific(char* buf, double value, int decimals) {
+    if (decimals < 0 || decimals > 40) {
+        std::snprintf(buf, 64, "%.*e", decimals, value);
+        return;
+    }
+    *std::to_chars(buf, buf + 63, value, std::chars_format::scientific, decimals).ptr = '\0';
+}
+}  // namespace
 
 std::string FormatFixed(double value, int decimals) {
     if (std::isnan(value)) return "NaN";
@@ -13,7 +26,7 @@ std::string FormatFixed(double value, int decimals) {
     // Work on the 15 significant decimal digits of the value, as a decimal formatter would, and
     // round half away from zero there: 2.5 -> 3, 0.125 -> 0.13.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
+    Scientific(buf, std::fabs(value), 14);
     // Read in place: a copy of these 20 characters would be a heap allocation per label shown.
     const std::string_view s(buf);
     std::size_t e = s.find('e');
@@ -54,7 +67,7 @@ std::string FormatGeneral(double value, int significantDigits) {
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
     if (value == 0) return "0";
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", significantDigits - 1, value);
+    Scientific(buf, value, significantDigits - 1);
     // buf: [-]d.ddddde[+-]xx
     const std::string_view s(buf);
     std::size_t e = s.find('e');

@@ -36,6 +36,11 @@ constexpr int kMaxRetryGap = 64;
 // starts over: a small disk is enough, and that space stays the journal's, reused from its start.
 constexpr int kCheckpointPages = 32;
 constexpr int kJournalLimitBytes = (kCheckpointPages + 16) * (4096 + 24);
+// With a commit interval (headless runs, a commit per game second, thousands of game seconds a
+// wall second) the WAL is folded back at this many pages instead: at 32, a fast-forwarded hour
+// would sync the disk some 225 times, which costs more than the whole simulation. A full disk
+// still folds it back at once.
+constexpr int kIntervalCheckpointPages = 512;
 // Should the thread fall behind (a run faster than the disk's syncs), the game folds it back itself
 // at this size, or as soon as the disk has no room for it to grow.
 constexpr int kForcedCheckpointPages = 1000;
@@ -506,7 +511,8 @@ PreferenceStore::PreferenceStore(sqlite3* db, std::filesystem::path file, EntryM
     sqlite3_prepare_v3(db_, "ROLLBACK", -1, SQLITE_PREPARE_PERSISTENT, &rollback_, nullptr);
     // The store folds the WAL back itself (this replaces SQLite's automatic checkpoints).
     sqlite3_wal_hook(db_, &PreferenceStore::OnWalCommit, this);
-    checkpointAt_ = kCheckpointPages;
+    checkpointPages_ = kCheckpointPages;
+    checkpointAt_ = checkpointPages_;
     if (!file_.empty()) checkpointer_ = std::make_unique<Checkpointer>(file_);
     marked_.reserve(64);
 }
@@ -694,7 +700,11 @@ void PreferenceStore::DeleteAll() {
 
 // ---- commits ----
 
-void PreferenceStore::SetCommitInterval(float seconds) { interval_ = seconds > 0 ? seconds : 0; }
+void PreferenceStore::SetCommitInterval(float seconds) {
+    interval_ = seconds > 0 ? seconds : 0;
+    checkpointPages_ = interval_ > 0 ? kIntervalCheckpointPages : kCheckpointPages;
+    checkpointAt_ = std::max(walFrames_, checkpointPages_);
+}
 
 void PreferenceStore::EndFrame(float seconds) {
     if (pending_ == 0) {
@@ -782,7 +792,7 @@ void PreferenceStore::Failed() {
 void PreferenceStore::KeepJournalSmall() {
     if (walFrames_ < checkpointAt_) return;
     // Asked again a little later should this one not let the WAL start over (a reader in the way).
-    checkpointAt_ = walFrames_ + kCheckpointPages / 4;
+    checkpointAt_ = walFrames_ + checkpointPages_ / 4;
     if (checkpointer_ && checkpointer_->running() && walFrames_ < kForcedCheckpointPages) checkpointer_->Request();
     else Checkpoint();
 }
@@ -795,7 +805,7 @@ void PreferenceStore::Checkpoint() {
 
 int PreferenceStore::OnWalCommit(void* self, sqlite3*, const char*, int frames) {
     auto* store = static_cast<PreferenceStore*>(self);
-    if (frames < store->walFrames_) store->checkpointAt_ = kCheckpointPages;  // the WAL started over
+    if (frames < store->walFrames_) store->checkpointAt_ = store->checkpointPages_;  // the WAL started over
     store->walFrames_ = frames;
     return SQLITE_OK;
 }

@@ -139,6 +139,7 @@ private:
     int retryGap_ = 0;
     int walFrames_ = 0;     // pages in the WAL after the last commit
     int checkpointAt_ = 0;  // WAL pages at which the next checkpoint is asked for
+    int checkpointPages_ = 0;  // how full the WAL is let grow: more with a commit interval
     std::unique_ptr<Checkpointer> checkpointer_;
     std::string problem_;     // saveProblem()
     std::string lastError_;   // SQLite's words for the last failed statement

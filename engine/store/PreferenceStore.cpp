@@ -503,8 +503,9 @@ std::size_t PreferenceStore::ResetCurrent() {
 
 PreferenceStore::PreferenceStore(sqlite3* db, std::filesystem::path file, EntryMap values)
     : db_(db), file_(std::move(file)), values_(std::move(values)) {
-    for (std::size_t i = 0; i < std::size(kUpsertSizes); ++i)
-        sqlite3_prepare_v3(db_, UpsertOf(kUpsertSizes[i]).c_str(), -1, SQLITE_PREPARE_PERSISTENT, &upserts_[i], nullptr);
+    for (std::size_t rows = 1; rows <= kMostRows; ++rows)
+        sqlite3_prepare_v3(db_, UpsertOf(static_cast<int>(rows)).c_str(), -1, SQLITE_PREPARE_PERSISTENT,
+                           &upserts_[rows - 1], nullptr);
     sqlite3_prepare_v3(db_, "DELETE FROM prefs", -1, SQLITE_PREPARE_PERSISTENT, &deleteAll_, nullptr);
     sqlite3_prepare_v3(db_, "BEGIN IMMEDIATE", -1, SQLITE_PREPARE_PERSISTENT, &begin_, nullptr);
     sqlite3_prepare_v3(db_, "COMMIT", -1, SQLITE_PREPARE_PERSISTENT, &commit_, nullptr);
@@ -630,15 +631,14 @@ std::vector<std::pair<std::string, PrefValue>> PreferenceStore::Entries() const 
     std::vector<std::pair<std::string, PrefValue>> entries;
     entries.reserve(values_.size());
     for (const auto& [key, entry] : values_) entries.emplace_back(key, entry.value);
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     return entries;
 }
 
 // ---- writes: the map changes, the key is marked ----
 
 PreferenceStore::EntryMap::iterator PreferenceStore::Slot(std::string_view key) {
-    auto it = values_.lower_bound(key);
-    if (it != values_.end() && it->first == key) return it;
-    return values_.emplace_hint(it, std::string(key), Entry{});
+    return values_.try_emplace(std::string(key)).first;
 }
 
 void PreferenceStore::Mark(EntryMap::value_type& entry) {
@@ -745,18 +745,18 @@ bool PreferenceStore::Commit() {
 }
 
 bool PreferenceStore::WriteMarked() {
-    if (!Run(begin_)) return false;
+    // One statement is a transaction of its own, landing whole or not at all.
+    const bool oneStatement = !clearAll_ && marked_.size() <= kMostRows;
+    if (!oneStatement && !Run(begin_)) return false;
     bool ok = !clearAll_ || Run(deleteAll_);
-    // The keys in runs of the largest sizes that fit: 11 keys are written by 8, 2 and 1.
-    for (std::size_t i = 0, size = 0; ok && i < marked_.size(); i += static_cast<std::size_t>(kUpsertSizes[size])) {
-        while (static_cast<std::size_t>(kUpsertSizes[size]) > marked_.size() - i) ++size;
-        sqlite3_stmt* upsert = upserts_[size];
-        for (int row = 0; row < kUpsertSizes[size]; ++row)
-            BindRow(upsert, row, marked_[i + static_cast<std::size_t>(row)]->first,
-                    marked_[i + static_cast<std::size_t>(row)]->second.value);
+    for (std::size_t i = 0; ok && i < marked_.size();) {
+        const std::size_t rows = std::min(kMostRows, marked_.size() - i);
+        sqlite3_stmt* upsert = upserts_[rows - 1];
+        for (std::size_t row = 0; row < rows; ++row, ++i)
+            BindRow(upsert, static_cast<int>(row), marked_[i]->first, marked_[i]->second.value);
         ok = Run(upsert);
     }
-    ok = ok && Run(commit_);
+    ok = ok && (oneStatement || Run(commit_));
     if (!ok) Rollback();
     return ok;
 }

@@ -3,8 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <iterator>
-#include <map>
+#include <unordered_map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -102,7 +101,12 @@ private:
         PrefValue value;
         bool marked = false;  // written since the last commit
     };
-    using EntryMap = std::map<std::string, Entry, std::less<>>;
+    // Looked up by hash: the game sets a handful of keys many times a game second.
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
+    };
+    using EntryMap = std::unordered_map<std::string, Entry, KeyHash, std::equal_to<>>;
     class Checkpointer;
 
     PreferenceStore(sqlite3* db, std::filesystem::path file, EntryMap values);
@@ -119,10 +123,10 @@ private:
 
     sqlite3* db_ = nullptr;
     std::filesystem::path file_;
-    // Upserts of 16, 8, 4, 2 and 1 keys in one statement: a commit writes its keys in a few of
-    // them, which costs SQLite far less than a statement per key.
-    static constexpr int kUpsertSizes[] = {16, 8, 4, 2, 1};
-    sqlite3_stmt* upserts_[std::size(kUpsertSizes)] = {};
+    // upserts_[n - 1] writes n keys in one statement: a commit of up to kMostRows keys is that one
+    // statement alone, which costs SQLite far less than a transaction with a statement per key.
+    static constexpr std::size_t kMostRows = 16;
+    sqlite3_stmt* upserts_[kMostRows] = {};
     sqlite3_stmt* deleteAll_ = nullptr;
     sqlite3_stmt* begin_ = nullptr;
     sqlite3_stmt* commit_ = nullptr;

@@ -69,6 +69,11 @@ bool SameBits(const T& a, const T& b) {
 }
 }  // namespace
 
+void Transform::NotePlain() {
+    const Quat& q = localRotation_;
+    plain_ = q.w == 1 && q.x == 0 && q.y == 0 && q.z == 0 && SameBits(localScale_, Vec3::One());
+}
+
 void Transform::DetachFromParent() {
     if (!parent_) return;
     auto& siblings = parent_->children_;
@@ -109,6 +114,7 @@ void Transform::SetLocalEulerAngles(Vec3 e) {
     Quat q = Quat::FromEuler(e);
     if (SameBits(q, localRotation_)) return;
     localRotation_ = q;
+    NotePlain();
     WorldChanged();
 }
 
@@ -116,12 +122,14 @@ void Transform::SetLocalRotation(Quat q) {
     bool same = SameBits(q, localRotation_);
     localRotation_ = q;
     localEuler_ = q.ToEuler();
+    NotePlain();
     if (!same) WorldChanged();
 }
 
 void Transform::SetLocalScale(Vec3 s) {
     if (SameBits(s, localScale_)) return;
     localScale_ = s;
+    NotePlain();
     WorldChanged();
 }
 
@@ -204,7 +212,8 @@ std::string Transform::Path() const {
 }
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
-    Vec3 p = localPosition_ + localRotation_.Rotate(engine::Scale(localScale_, local));
+    Vec3 p = plain_ && IsPlain(local) ? localPosition_ + local
+                                    : localPosition_ + localRotation_.Rotate(engine::Scale(localScale_, local));
     // A point that lands on the origin (a collider's centre, a child at its parent's origin) is the
     // world position, already computed by this very walk up the chain: the same numbers, kept.
     if (SameBits(p, localPosition_)) return position();
@@ -213,7 +222,9 @@ Vec3 Transform::TransformPoint(Vec3 local) const {
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
     Vec3 p = parent_ ? parent_->InverseTransformPoint(world) : world;
-    p = localRotation_.Inverse().Rotate(p - localPosition_);
+    p = p - localPosition_;
+    if (plain_ && IsPlain(p)) return p;  // dividing by a scale of one changes nothing either
+    p = localRotation_.Inverse().Rotate(p);
     auto div = [](float a, float b) { return std::fabs(b) > 1e-9f ? a / b : 0.0f; };
     return {div(p.x, localScale_.x), div(p.y, localScale_.y), div(p.z, localScale_.z)};
 }

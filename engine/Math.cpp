@@ -1,8 +1,5 @@
 #include "engine/Math.h"
 
-#include <bit>
-#include <cstdint>
-
 namespace engine {
 
 Vec3 Slerp(Vec3 a, Vec3 b, float t) {
@@ -75,19 +72,9 @@ Quat Quat::operator*(const Quat& o) const {
             w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
 }
 
-namespace {
-// Neither infinite, NaN nor -0: its exponent bits are not all set, and it is not the sign bit alone.
-bool Plain(float a) {
-    const auto bits = std::bit_cast<std::uint32_t>(a);
-    return (bits & 0x7F800000u) != 0x7F800000u && bits != 0x80000000u;
-}
-}  // namespace
-
 Vec3 Quat::Rotate(Vec3 v) const {
-    // Most parents in a scene are not turned. The identity gives a vector back unchanged, except
-    // where the formula's sums of signed zeros turn a -0 into +0 or an infinity into NaN: those
-    // take the formula, so the result is the same in every bit.
-    if (w == 1 && x == 0 && y == 0 && z == 0 && Plain(v.x) && Plain(v.y) && Plain(v.z)) return v;
+    // Most parents in a scene are not turned: the identity gives a plain vector back unchanged.
+    if (w == 1 && x == 0 && y == 0 && z == 0 && IsPlain(v)) return v;
     Vec3 u{x, y, z};
     Vec3 t = Cross(u, v) * 2.0f;
     return v + t * w + Cross(u, t);

@@ -97,7 +97,7 @@ void Scene::FlushDestroyed() {
         else if (!t->parent_) RemoveRoot(t);
     }
     behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(),
-                                     [](Behaviour* b) { return b->gameObject()->destroyed_; }),
+                                     [](const Stepped& s) { return s.object->destroyed_; }),
                       behaviours_.end());
     objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
                                   [](const std::unique_ptr<GameObject>& o) { return o->destroyed_; }),
@@ -134,9 +134,8 @@ void Scene::UpdateBehaviours() {
     // Behaviours added during this pass wait for the next frame.
     const std::size_t count = behaviours_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Behaviour* b = behaviours_[i];
-        const GameObject* o = b->gameObject();
-        if (!b->enabled_ || !o->activeInHierarchy_ || o->destroyed_) continue;
+        const auto [b, o] = behaviours_[i];
+        if (!o->activeInHierarchy_ || o->destroyed_ || !b->enabled_) continue;
         try {
             if (!b->started_) {
                 b->started_ = true;
@@ -151,7 +150,7 @@ void Scene::UpdateBehaviours() {
     }
 }
 
-void Scene::RegisterBehaviour(Behaviour* b) { behaviours_.push_back(b); }
+void Scene::RegisterBehaviour(Behaviour* b) { behaviours_.push_back({b, b->gameObject()}); }
 
 void Scene::AddRoot(Transform* t) { roots_.push_back(t); }
 

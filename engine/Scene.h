@@ -75,7 +75,13 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Transform*> roots_;
-    std::vector<Behaviour*> behaviours_;
+    // The stepped behaviours in creation order, each with its object: a frame looks at every one,
+    // pooled and idle ones included, and reads no more than it must.
+    struct Stepped {
+        Behaviour* behaviour;
+        GameObject* object;
+    };
+    std::vector<Stepped> behaviours_;
     std::vector<Component*> pendingAwake_;
     int batchDepth_ = 0;
     bool anyDestroyed_ = false;

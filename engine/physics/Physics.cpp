@@ -151,6 +151,7 @@ void Physics::Register(Collider* c) {
     c->id_ = w.nextId++;
     c->slot_ = static_cast<int>(w.colliders.size());
     c->live_ = false;
+    c->waking_ = true;
     c->changed_ = false;
     c->shapeStale_ = true;
     w.colliders.push_back(c);
@@ -291,6 +292,8 @@ void PhysicsInternals::RefreshCollider(Collider* c) {
 
 void PhysicsInternals::RefreshColliders(World& w) {
     for (Collider* c : w.colliders) {
+        if (!c->live_ && !c->waking_) continue;
+        c->waking_ = false;
         if (!Takes(c)) {
             if (c->live_) {
                 if (!c->cachedTrigger_) w.wakeRegions.push_back(c->cached_.bounds);

@@ -50,8 +50,10 @@ public:
 
 private:
     friend class GameObject;
+    friend class Scene;
     GameObject* gameObject_ = nullptr;
     Transform* transform_ = nullptr;  // its object's, kept at hand
+    int stepSlot_ = -1;               // a stepped behaviour's place in the scene's list
 };
 
 // A component that steps every frame while its object is active and it is enabled.

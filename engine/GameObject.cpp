@@ -17,6 +17,7 @@ void Behaviour::SetEnabled(bool value) {
     if (enabled_ == value) return;
     bool wasLive = isActiveAndEnabled();
     enabled_ = value;
+    if (value && gameObject()) gameObject()->scene().Wake(this);
     bool live = isActiveAndEnabled();
     if (live && !wasLive) OnEnable();
     if (!live && wasLive) OnDisable();
@@ -54,6 +55,8 @@ void GameObject::RefreshActive() {
     bool now = activeSelf_ && (!p || p->gameObject()->activeInHierarchy_);
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
+    if (now)
+        for (auto& c : components_) scene_.Wake(c.get());
     for (auto& c : components_) c->OnActiveChanged(now);
     for (Transform* child : transform_.children_) child->gameObject()->RefreshActive();
 }

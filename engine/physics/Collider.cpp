@@ -17,13 +17,13 @@ void Collider::OnDestroy() { Physics::Unregister(this); }
 
 void Collider::SetEnabled(bool value) {
     if (enabled_ && !value) Physics::Forget(this);
-    if (!enabled_ && value) waking_ = true;
     enabled_ = value;
+    if (value) Physics::Wake(this);
 }
 
 void Collider::OnActiveChanged(bool activeInHierarchy) {
     if (!activeInHierarchy) Physics::Forget(this);
-    else waking_ = true;
+    else Physics::Wake(this);
 }
 
 int Collider::layer() const { return gameObject() ? gameObject()->layer() : 0; }

@@ -68,9 +68,6 @@ private:
     int slot_ = -1;
     int solidIndex_ = -1;  // in the step's list of solids, while bodies move
     bool live_ = false;
-    // It may have come to take part since the last step (it joined, or its object was activated
-    // or it was enabled): a collider neither live nor waking is passed over without a look.
-    bool waking_ = false;
     bool changed_ = false;
     bool cachedTrigger_ = false;
     WorldShape cached_;

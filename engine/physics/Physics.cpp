@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <typeinfo>
@@ -47,6 +48,9 @@ struct SweepEntry {
 
 struct World {
     std::vector<Collider*> colliders;  // registration order; nullptr until compacted
+    // Beside each collider: whether it may take part (live, or woken since it was last found
+    // idle). A step passes over the idle ones, most of them pooled items, reading only this.
+    std::vector<uint8_t> awake;
     std::vector<Rigidbody*> bodies;
     bool collidersDirty = false;
     bool bodiesDirty = false;
@@ -151,10 +155,10 @@ void Physics::Register(Collider* c) {
     c->id_ = w.nextId++;
     c->slot_ = static_cast<int>(w.colliders.size());
     c->live_ = false;
-    c->waking_ = true;
     c->changed_ = false;
     c->shapeStale_ = true;
     w.colliders.push_back(c);
+    w.awake.push_back(1);
     ++w.colliderCount;
 }
 
@@ -163,6 +167,7 @@ void Physics::Unregister(Collider* c) {
     World& w = W();
     if (c->live_ && !c->cachedTrigger_) w.wakeRegions.push_back(c->cached_.bounds);
     w.colliders[static_cast<std::size_t>(c->slot_)] = nullptr;
+    w.awake[static_cast<std::size_t>(c->slot_)] = 0;
     c->slot_ = -1;
     c->live_ = false;
     w.collidersDirty = true;
@@ -177,6 +182,10 @@ void Physics::Forget(Collider* c) {
     if (!c->cachedTrigger_) w.wakeRegions.push_back(c->cached_.bounds);
     c->live_ = false;
     PhysicsInternals::Leave(w, c);
+}
+
+void Physics::Wake(Collider* c) {
+    if (c->slot_ >= 0) W().awake[static_cast<std::size_t>(c->slot_)] = 1;
 }
 
 void Physics::Register(Rigidbody* b) {
@@ -219,6 +228,7 @@ void Physics::Reset() {
     for (Rigidbody* b : w.bodies)
         if (b) b->slot_ = -1;
     w.colliders.clear();
+    w.awake.clear();
     w.bodies.clear();
     w.collidersDirty = w.bodiesDirty = false;
     w.colliderCount = w.bodyCount = 0;
@@ -256,8 +266,16 @@ void RefreshSubtree(Transform* t) {
 
 void PhysicsInternals::Compact(World& w) {
     if (w.collidersDirty) {
-        w.colliders.erase(std::remove(w.colliders.begin(), w.colliders.end(), nullptr), w.colliders.end());
-        for (std::size_t i = 0; i < w.colliders.size(); ++i) w.colliders[i]->slot_ = static_cast<int>(i);
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < w.colliders.size(); ++i) {
+            if (!w.colliders[i]) continue;
+            w.colliders[kept] = w.colliders[i];
+            w.awake[kept] = w.awake[i];
+            w.colliders[kept]->slot_ = static_cast<int>(kept);
+            ++kept;
+        }
+        w.colliders.resize(kept);
+        w.awake.resize(kept);
         w.collidersDirty = false;
     }
     if (w.bodiesDirty) {
@@ -291,15 +309,16 @@ void PhysicsInternals::RefreshCollider(Collider* c) {
 }
 
 void PhysicsInternals::RefreshColliders(World& w) {
-    for (Collider* c : w.colliders) {
-        if (!c->live_ && !c->waking_) continue;
-        c->waking_ = false;
+    for (std::size_t i = 0; i < w.colliders.size(); ++i) {
+        if (!w.awake[i]) continue;
+        Collider* c = w.colliders[i];
         if (!Takes(c)) {
             if (c->live_) {
                 if (!c->cachedTrigger_) w.wakeRegions.push_back(c->cached_.bounds);
                 c->live_ = false;
                 Leave(w, c);
             }
+            w.awake[i] = 0;
             continue;
         }
         // Nothing it depends on changed: its shape is the one kept.

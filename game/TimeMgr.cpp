@@ -4,21 +4,16 @@
 
 #include "engine/Time.h"
 #include "framework/LocalSave.h"
+#include "framework/Persist.h"
 #include "ui/BattleWindow.h"
 
 namespace {
 constexpr float kMinute = 60.0f;
 }
 
-void TimeMgr::SetComTime(int32_t value) {
-    m_comTime = value;
-    LocalSave::SetInt(COMBINETIME, value);
-}
+void TimeMgr::SetComTime(int32_t value) { Persist(COMBINETIME, m_comTime, value); }
 
-void TimeMgr::SetIdleTime(int32_t value) {
-    m_idleTime = value;
-    LocalSave::SetInt(IDLETIME, value);
-}
+void TimeMgr::SetIdleTime(int32_t value) { Persist(IDLETIME, m_idleTime, value); }
 
 void TimeMgr::Init() {
     SetComTime(LocalSave::GetInt(COMBINETIME, 0));

@@ -5,18 +5,13 @@
 #include "engine/ui/Text.h"
 #include "framework/CoDelegator.h"
 #include "framework/LocalSave.h"
+#include "framework/Persist.h"
 #include "ui/AddOrderProxy.h"
 #include "ui/BattleWindow.h"
 
-void BattleWindow::SetLevel(int32_t value) {
-    m_level = value;
-    LocalSave::SetInt(LEVEL, value);
-}
+void BattleWindow::SetLevel(int32_t value) { Persist(LEVEL, m_level, value); }
 
-void BattleWindow::SetExp(float value) {
-    m_exp = value;
-    LocalSave::SetFloat(EXP, value);
-}
+void BattleWindow::SetExp(float value) { Persist(EXP, m_exp, value); }
 
 void BattleWindow::LoadLevel() {
     SetLevel(LocalSave::GetInt(LEVEL, 1));

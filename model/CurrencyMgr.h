@@ -22,6 +22,13 @@ public:
     // Stores the gold under "Gold" and posts GoldChange with (new - old, new) as two ints.
     void SetGold(int32_t value);
 
+    // Pays coins left over from the last run (in the floors' boxes, on the carriage) as the game
+    // starts: added to the coins as SetCoin does, and counted, so the main screen can say once how
+    // many arrived.
+    void PayLeftover(double amount);
+    // The coins paid by PayLeftover since the last call; the count starts again from 0.
+    double TakeLeftover();
+
     // Reads both from the store (0 when missing) without writing back or posting. A coin text that
     // is not a number is logged, kept under "Coin.damaged", and the game starts with 0 coins.
     void Init();
@@ -38,4 +45,5 @@ private:
 
     int32_t m_gold = 0;
     double m_Coin = 0;
+    double leftover_ = 0;
 };

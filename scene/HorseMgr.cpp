@@ -85,8 +85,7 @@ void HorseMgr::OnGameStart(const MsgArgs& /*args*/) {
     // Paying a negative sum at the depot would take coins away; nothing was on board.
     SetCurCoin(SavedCount(HORSETAKECOIN, LocalSave::GetInt(HORSETAKECOIN, 0), "the carriage starts empty"));
     if (m_curCoin > 0) {
-        CurrencyMgr& coins = CurrencyMgr::Instance();
-        coins.SetCoin(coins.Coin() + m_curCoin);
+        CurrencyMgr::Instance().PayLeftover(m_curCoin);
         SetCurCoin(0);
     }
     gainList.reset();

@@ -129,4 +129,33 @@ TEST_F(NewcomerTest, ABuildingAtItsTopLevelShowsAGreyButtonWhateverTheCoins) {
     EXPECT_EQ(row.imgUpgrade->spritePath(), UpgradeProxy::greySprite);
 }
 
+TEST_F(NewcomerTest, CoinsLeftInTheBoxesAndOnTheCarriageShowOnceAfterARestart) {
+    Boot({{"IsOnTeach", int32_t{0}}, {"Floor_Sword", int32_t{1}}, {"Floor_Axe", int32_t{1}},
+          {"TakeCoinSword", int32_t{150}}, {"TakeCoinAxe", int32_t{50}}, {"HorseTakeCoin", int32_t{48}},
+          {"Coin", std::string("10")}});
+    ASSERT_NE(battle->imgEarn, nullptr);
+    engine::GameObject* label = battle->imgEarn->gameObject();
+    EXPECT_EQ(CurrencyMgr::Instance().Coin(), 258);
+    EXPECT_EQ(battle->txtMoney->text(), "258");
+    EXPECT_TRUE(label->activeInHierarchy());
+    EXPECT_EQ(battle->txtEarn->text(), "+248");
+    const float startY = battle->imgEarn->anchoredPosition().y;
+
+    // It floats up, fades, and is gone; later coins do not bring it back.
+    test::StepSeconds(BattleWindow::kEarnShowTime * 0.8f);
+    EXPECT_GT(battle->imgEarn->anchoredPosition().y, startY);
+    EXPECT_LT(label->GetComponent<engine::CanvasGroup>()->alpha(), 1);
+    test::StepSeconds(BattleWindow::kEarnShowTime * 0.2f + 0.1f);
+    EXPECT_FALSE(label->activeSelf());
+    CurrencyMgr::Instance().SetCoin(500);
+    test::StepFrames(2);
+    EXPECT_FALSE(label->activeSelf());
+
+    // The boxes were emptied into the coins: the next start has nothing to say.
+    Restart();
+    EXPECT_EQ(CurrencyMgr::Instance().Coin(), 500);
+    EXPECT_FALSE(battle->imgEarn->gameObject()->activeSelf());
+    EXPECT_EQ(engine::Log::Count(engine::LogLevel::Error), 0u);
+}
+
 }  // namespace

@@ -268,9 +268,11 @@ void SetAside(Opened& opened) {
               sqlite3_prepare_v2(db, "DELETE FROM prefs WHERE rowid = ?1", -1, &remove.stmt, nullptr) == SQLITE_OK;
     for (const BadRow& row : opened.bad) {
         if (!ok) break;
+        // Both are bound without a copy, so they must live until the step.
         const std::string aside = row.key + kAsideSuffix;
+        const PrefValue value(row.text);
         BindKey(upsert.stmt, aside);
-        BindValue(upsert.stmt, PrefValue(row.text));
+        BindValue(upsert.stmt, value);
         ok = sqlite3_step(upsert.stmt) == SQLITE_DONE;
         sqlite3_reset(upsert.stmt);
         sqlite3_bind_int64(remove.stmt, 1, row.rowid);

@@ -213,7 +213,7 @@ void Validate(Opened& opened) {
 }
 
 // Opens, checks and prepares the database at `file` (empty: in memory).
-Opened OpenDatabase(const fs::path& file) {
+Opened OpenDatabase(const fs::path& file, PreferenceStore::Journal journal) {
     Opened opened;
     const bool memory = file.empty();
     const std::string name = memory ? std::string(":memory:") : file.string();
@@ -244,7 +244,9 @@ Opened OpenDatabase(const fs::path& file) {
         if (rc != SQLITE_OK) opened.problem = std::string("setting it up failed: ") + sqlite3_errmsg(opened.db);
         return rc == SQLITE_OK;
     };
-    if (!memory && !exec("PRAGMA journal_mode=WAL")) return giveUp(opened.problem, !IsInUse(rc));
+    const char* journalMode =
+        journal == PreferenceStore::Journal::Wal ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode=DELETE";
+    if (!memory && !exec(journalMode)) return giveUp(opened.problem, !IsInUse(rc));
     if (!exec("PRAGMA synchronous=NORMAL")) return giveUp(opened.problem, !IsInUse(rc));
     if (!opened.hasTable && !exec(kCreateTable))
         return giveUp(opened.problem, !IsInUse(rc));
@@ -323,7 +325,7 @@ PreferenceStore::PreferenceStore(sqlite3* db, std::filesystem::path file, ValueM
 }
 
 std::unique_ptr<PreferenceStore> PreferenceStore::OpenMemory() {
-    Opened opened = OpenDatabase({});
+    Opened opened = OpenDatabase({}, Journal::Wal);
     if (!opened.db) {
         Log::Error("The in-memory preference store could not be created: " + opened.problem);
         return nullptr;
@@ -331,7 +333,8 @@ std::unique_ptr<PreferenceStore> PreferenceStore::OpenMemory() {
     return std::unique_ptr<PreferenceStore>(new PreferenceStore(opened.db, {}, std::move(opened.values)));
 }
 
-std::unique_ptr<PreferenceStore> PreferenceStore::OpenFile(const std::filesystem::path& dir, std::string* message) {
+std::unique_ptr<PreferenceStore> PreferenceStore::OpenFile(const std::filesystem::path& dir, std::string* message,
+                                                           Journal journal) {
     if (message) message->clear();
     auto fail = [&](const std::string& text) {
         Log::Error(text);
@@ -343,7 +346,7 @@ std::unique_ptr<PreferenceStore> PreferenceStore::OpenFile(const std::filesystem
     if (ec) return fail("The preference folder " + dir.string() + " could not be created: " + ec.message());
 
     const fs::path file = dir / kFileName;
-    Opened opened = OpenDatabase(file);
+    Opened opened = OpenDatabase(file, journal);
     if (opened.db) return std::unique_ptr<PreferenceStore>(new PreferenceStore(opened.db, file, std::move(opened.values)));
     if (!opened.damaged || !fs::exists(fs::symlink_status(file, ec)))
         return fail("The preference store " + file.string() + " could not be opened (" + opened.problem + ")");
@@ -355,7 +358,7 @@ std::unique_ptr<PreferenceStore> PreferenceStore::OpenFile(const std::filesystem
                     ") and could not be moved aside to " + aside.string() + " (" + error + "); it was left as it is");
     std::string report = "The preference store " + file.string() + " is damaged (" + opened.problem +
                          "); it was moved aside to " + aside.string() + " and the game starts from defaults";
-    Opened fresh = OpenDatabase(file);
+    Opened fresh = OpenDatabase(file, journal);
     if (!fresh.db) return fail(report + ", but a fresh store could not be created either (" + fresh.problem + ")");
     Log::Error(report);
     if (message) *message = report;
@@ -474,6 +477,7 @@ void PreferenceStore::Commit() {
     if (failing_) Log::Info("The preference store " + file_.string() + " is saving again");
     failing_ = false;
     retryGap_ = 0;
+    if (committed_) committed_();
 }
 
 bool PreferenceStore::Replay() {

@@ -38,6 +38,11 @@ public:
     // Drops the current store (committing it); the next Current() makes a fresh in-memory one.
     static void ResetCurrent();
 
+    // How a file store journals its frames. Wal suits a disk. Rollback keeps a journal file only
+    // while a commit runs, so between frames the folder holds the database alone and a copy of the
+    // folder taken then is complete (the browser copies its save folder out to IndexedDB).
+    enum class Journal { Wal, Rollback };
+
     // A store with the same semantics that lives in memory only (tests).
     static std::unique_ptr<PreferenceStore> OpenMemory();
     // <dir>/prefs.sqlite3, creating dir when missing. A damaged or unreadable database is moved aside
@@ -45,7 +50,7 @@ public:
     // *message, and a fresh empty store is opened in its place. *message is cleared when all is well.
     // nullptr only when no store can be opened at all (then *message says why).
     static std::unique_ptr<PreferenceStore> OpenFile(const std::filesystem::path& dir,
-                                                     std::string* message = nullptr);
+                                                     std::string* message = nullptr, Journal journal = Journal::Wal);
 
     PreferenceStore(const PreferenceStore&) = delete;
     PreferenceStore& operator=(const PreferenceStore&) = delete;
@@ -74,6 +79,9 @@ public:
     // Ends the frame's transaction; a frame with no write runs no SQL at all. When the database
     // refuses the commit the frame's writes stay pending and are written again at the next Commit.
     void Commit();
+    // Called after each commit that saved something (never for a frame without writes): the
+    // browser starts copying its save folder out then.
+    void SetCommitListener(std::function<void()> listener) { committed_ = std::move(listener); }
     // Writes not yet committed to the database.
     std::size_t PendingWrites() const;
     // The database file, empty for an in-memory store.
@@ -107,6 +115,7 @@ private:
     int retryGap_ = 0;
     bool failing_ = false;  // a failure was reported and nothing has been saved since
     std::string lastError_;  // SQLite's words for the last failed statement
+    std::function<void()> committed_;
 };
 
 }  // namespace engine

@@ -2,7 +2,6 @@
 // by the browser's animation frames instead of a loop. The save folder lives in IndexedDB
 // (web/shell.js mounts it and copies it out after commits); a few calls serve the page and its test.
 #include <emscripten.h>
-#include <emscripten/html5.h>
 
 #include <SDL2/SDL.h>
 

@@ -10,11 +10,13 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/StateJson.h"
 #include "app/Window.h"
 #include "bench/LateGame.h"
 #include "engine/Camera.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/store/PreferenceStore.h"
@@ -22,38 +24,59 @@
 
 namespace {
 
-// The work of the last 120 frames (two seconds at 60 frames a second), in milliseconds: the game's
-// step and the drawing calls, what the page's frame costs the phone.
+// The work of the last 120 frames (two seconds at 60 frames a second), in milliseconds: the whole
+// frame (the game's step, its drawing calls and the picture's hand-over: what the page's frame costs
+// the phone), and of it the drawing calls.
 class FrameTimes {
 public:
-    void Add(double workMs, double frameMs) {
+    void Add(double workMs, double drawMs, double frameMs) {
         work_[next_] = workMs;
+        draw_[next_] = drawMs;
         frame_[next_] = frameMs;
         next_ = (next_ + 1) % work_.size();
         count_ = std::min(count_ + 1, work_.size());
         ++frames_;
     }
     nlohmann::json Json() const {
-        double workSum = 0, workMax = 0, frameSum = 0;
+        double workSum = 0, workMax = 0, drawSum = 0, frameSum = 0;
         for (std::size_t i = 0; i < count_; ++i) {
             workSum += work_[i];
             workMax = std::max(workMax, work_[i]);
+            drawSum += draw_[i];
             frameSum += frame_[i];
         }
         const double n = count_ > 0 ? static_cast<double>(count_) : 1;
         return {{"frames", frames_},
                 {"workMeanMs", workSum / n},
                 {"workMaxMs", workMax},
+                {"drawMeanMs", drawSum / n},
                 {"fps", frameSum > 0 ? 1000 * static_cast<double>(count_) / frameSum : 0}};
     }
 
 private:
-    std::array<double, 120> work_{}, frame_{};
+    std::array<double, 120> work_{}, draw_{}, frame_{};
     std::size_t next_ = 0, count_ = 0;
     long long frames_ = 0;
 };
 
+// Times the window's renderer, which it stands in for.
+class TimedRenderer : public engine::FrameRenderer {
+public:
+    explicit TimedRenderer(engine::FrameRenderer* inner) : inner_(inner) {}
+    void DrawFrame() override {
+        const double start = emscripten_get_now();
+        if (inner_) inner_->DrawFrame();
+        lastMs_ = emscripten_get_now() - start;
+    }
+    double TakeMs() { return std::exchange(lastMs_, 0.0); }
+
+private:
+    engine::FrameRenderer* inner_;
+    double lastMs_ = 0;
+};
+
 std::unique_ptr<Window> g_window;
+std::unique_ptr<TimedRenderer> g_timed;
 FrameTimes g_times;
 double g_last = 0;
 std::string g_reply;  // the text of the last answer to the page, alive until the next call
@@ -63,7 +86,7 @@ void Frame() {
     const double frameMs = g_last > 0 ? start - g_last : 1000.0 / 60;
     g_last = start;
     g_window->Frame(frameMs / 1000);
-    g_times.Add(emscripten_get_now() - start, frameMs);
+    g_times.Add(emscripten_get_now() - start, g_timed->TakeMs(), frameMs);
 }
 
 // The page's side (web/shell.js): its address's words, and what it is told.
@@ -147,6 +170,8 @@ int main() {
         Fail(error);
         return 1;
     }
+    g_timed = std::make_unique<TimedRenderer>(engine::Engine::renderer());
+    engine::Engine::SetRenderer(g_timed.get());
     TellPageStarted();
     emscripten_set_main_loop(Frame, 0, false);
     return 0;

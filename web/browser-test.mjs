@@ -13,7 +13,7 @@
 // it again, and saves a screenshot (OUT/phone.png) that must not be blank.
 import { spawn } from 'node:child_process';
 import { accessSync, appendFileSync, constants, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { loadavg, tmpdir } from 'node:os';
 import { delimiter, join, resolve } from 'node:path';
 import { chromium } from 'playwright-core';
 import { serve } from './serve.mjs';
@@ -260,14 +260,15 @@ async function measure(executable, url) {
     results.lateGame = {
       windows,
       workMeanMs: windows.reduce((sum, w) => sum + w.workMeanMs, 0) / windows.length,
+      drawMeanMs: windows.reduce((sum, w) => sum + w.drawMeanMs, 0) / windows.length,
       worstWindowMeanMs: Math.max(...windows.map((w) => w.workMeanMs)),
       workMaxMs: Math.max(...windows.map((w) => w.workMaxMs)),
       fps: windows.reduce((sum, w) => sum + w.fps, 0) / windows.length,
     };
     const l = results.lateGame;
     console.log(`measure: late-game frame work at 540 × 960 over 20 s: mean ${l.workMeanMs.toFixed(2)} ms ` +
-                `(worst two seconds ${l.worstWindowMeanMs.toFixed(2)} ms), longest frame ${l.workMaxMs.toFixed(2)} ms, ` +
-                `${l.fps.toFixed(0)} fps`);
+                `(drawing calls ${l.drawMeanMs.toFixed(2)} ms of it; worst two seconds ${l.worstWindowMeanMs.toFixed(2)} ms), ` +
+                `longest frame ${l.workMaxMs.toFixed(2)} ms, ${l.fps.toFixed(0)} fps (machine load ${loadavg()[0].toFixed(1)})`);
     results.lateGameSaves = await page.evaluate(() => Module.forgeworks.saves());
     report('the late game', results.lateGameSaves, 80);
     await screenshot(cdp, join(out, 'late-game.png'));

@@ -5,8 +5,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <iostream>
 #include <map>
 #include <ostream>
 #include <sstream>
@@ -33,9 +31,7 @@ public:
     bool Do(const std::string& command) override {
         std::ostringstream out;
         std::string error;
-        const bool done = driver_.Execute(command, out, error);
-        if (std::getenv("BOTTRACE")) std::cerr << "BOT " << command << (done ? "" : "  -> " + error) << '\n';
-        return done;
+        return driver_.Execute(command, out, error);
     }
 
 private:

@@ -19,6 +19,10 @@ const std::string kOffers = "Win_OrderWindow/Root/background/Order/";
 // Stock in front of a stage that counts as piling up: ore at the furnace, ingots at a floor.
 constexpr double kFurnacePile = 20;
 constexpr double kFloorPile = 8;
+// Seconds of looks the player keeps in mind, and the share of them with a miner waiting for a
+// cart that makes the minecar the bottleneck.
+constexpr double kWatchSeconds = 60;
+constexpr double kMinerWaitShare = 0.3;
 // Seconds a floor's box may wait for the carriage before the carriage counts as the bottleneck.
 constexpr double kBoxWait = 90;
 // Seconds of income the player is willing to save for the next sign.
@@ -50,6 +54,15 @@ std::pair<std::string, int> SplitWeapon(const std::string& name) {
     return {name.substr(0, i), i < name.size() ? std::stoi(name.substr(i)) : 0};
 }
 
+// Where a building stands in the chain, from the ore to the coins.
+int Stage(const std::string& kind) {
+    if (kind == "Mine") return 0;
+    if (kind == "Minecar") return 1;
+    if (kind == "Meltingfurnace") return 2;
+    if (kind == "Carriage") return 4;
+    return 3;  // a floor
+}
+
 }  // namespace
 
 std::optional<double> BotStrategy::ParseCoinText(const std::string& text) {
@@ -73,45 +86,61 @@ std::optional<double> BotStrategy::ParseCoinText(const std::string& text) {
     return std::nullopt;
 }
 
-double BotStrategy::WatchBoxes(const json& s) {
+void BotStrategy::Observe(const json& s) {
     const double now = s.value("time", 0.0);
-    double longest = 0;
+    Watch w;
     for (const json& f : s["floors"]) {
         const double coins = f.value("curCoin", 0.0);
         auto [it, fresh] = boxes_.try_emplace(f.value("floorType", "?"), coins, now);
         if (coins < it->second.first || coins == 0) it->second.second = now;
         it->second.first = coins;
-        longest = std::max(longest, now - it->second.second);
+        w.boxWait = std::max(w.boxWait, now - it->second.second);
     }
-    return longest;
+    seen_.push_back({{"time", now}, {"floors", s["floors"]}, {"furnace", s["furnace"]}, {"mines", s["mines"]},
+                     {"carriage", s["carriage"]}});
+    while (!seen_.empty() && now - seen_.front().value("time", now) > kWatchSeconds) seen_.erase(seen_.begin());
+    w.furnaceLow = std::numeric_limits<double>::infinity();
+    int minerWaits = 0;
+    for (const json& look : seen_) {
+        w.carriageFull |= look["carriage"].value("isFull", false);
+        w.furnaceLow = std::min(w.furnaceLow, look["furnace"].value("num", 0.0));
+        for (const json& f : look["floors"]) {
+            const std::string kind = f.value("floorType", "?");
+            auto [it, fresh] = w.floorLow.try_emplace(kind, f.value("getnum", 0.0));
+            it->second = std::min(it->second, f.value("getnum", 0.0));
+        }
+        bool waiting = false;
+        for (const json& m : look["mines"]) waiting |= m.value("minerState", "") == "Wait";
+        minerWaits += waiting;
+    }
+    w.minerWaitShare = static_cast<double>(minerWaits) / static_cast<double>(seen_.size());
+    watch_ = w;
 }
 
-std::string BotStrategy::Bottleneck(const json& s, double boxWait) {
-    // Each stage's pressure: how far the stock in front of it exceeds what counts as a pile.
+std::string BotStrategy::Bottleneck(const Watch& w) {
+    // Each stage's pressure: how far the stock that stays in front of it exceeds a pile.
     double best = 0;
-    std::string kind = "Mine";
+    std::string kind;
     auto consider = [&](double pressure, const std::string& k) {
         if (pressure > best) {
             best = pressure;
             kind = k;
         }
     };
-    const json& carriage = s["carriage"];
-    if (carriage.value("isFull", false)) consider(1.5, "Carriage");
-    // A box the carriage has not emptied for over a minute and a half: it cannot carry it all.
-    consider(boxWait / kBoxWait, "Carriage");
-    for (const json& f : s["floors"]) consider(f.value("getnum", 0) / kFloorPile, f.value("floorType", "Sword"));
-    consider(s["furnace"].value("num", 0) / kFurnacePile, "Meltingfurnace");
-    // A miner standing with its load, for no cart waits: the carts come too seldom.
-    for (const json& m : s["mines"])
-        if (m.value("minerState", "") == "Wait") consider(1.01, "Minecar");
-    return kind;
+    // A box the carriage has not emptied for a minute and a half: it cannot carry it all.
+    consider(w.boxWait / kBoxWait, "Carriage");
+    if (w.carriageFull) consider(1.01, "Carriage");
+    for (const auto& [floor, low] : w.floorLow) consider(low / kFloorPile, floor);
+    consider(w.furnaceLow / kFurnacePile, "Meltingfurnace");
+    if (best >= 1) return kind;
+    // Nothing piles up: the ore is short. Miners standing by with their loads want carts sooner.
+    return w.minerWaitShare > kMinerWaitShare ? "Minecar" : "Mine";
 }
 
 std::vector<std::string> BotStrategy::Play(BotSenses& game, double income) {
     std::vector<std::string> bought;
     json s = game.State();
-    boxWait_ = WatchBoxes(s);
+    Observe(s);
     CloseStrayWindows(game, s);
     TakeOrders(game, game.State());
     Merge(game, game.State());
@@ -176,17 +205,17 @@ void BotStrategy::Merge(BotSenses& game, json s) {
         return want;
     };
     // Two resting weapons of one kind and level below what an order takes, lowest level first.
-    auto pair = [&](const json& state) -> std::optional<std::pair<std::string, std::string>> {
+    auto pair = [&](const json& state) -> std::optional<std::pair<json, json>> {
         const auto want = wanted(state);
-        std::map<std::string, std::vector<std::string>> byName;
+        std::map<std::string, std::vector<json>> byName;
         for (const json& w : state["board"]["weaponList"]) {
-            if (!w.value("resting", false) || !w.contains("path")) continue;
+            if (!w.value("resting", false) || !w.contains("screen")) continue;
             const auto [kind, level] = SplitWeapon(w.value("weapon", ""));
             auto it = want.find(kind);
             if (it == want.end() || level >= it->second) continue;
-            byName[w.value("weapon", "")].push_back(w.value("path", ""));
+            byName[w.value("weapon", "")].push_back(w["screen"]);
         }
-        std::optional<std::pair<std::string, std::string>> best;
+        std::optional<std::pair<json, json>> best;
         int bestLevel = std::numeric_limits<int>::max();
         for (const auto& [name, paths] : byName) {
             if (paths.size() < 2) continue;
@@ -213,9 +242,14 @@ void BotStrategy::Merge(BotSenses& game, json s) {
             game.Do("run 0.5");
             continue;
         }
-        if (!game.Do("drag " + Quote(p->first) + " " + Quote(p->second))) break;
+        // One weapon pressed, carried onto its twin and let go, as quickly as a finger does it.
+        const auto at = [](const json& point) {
+            return std::to_string(point[0].get<double>()) + " " + std::to_string(point[1].get<double>());
+        };
+        if (!game.Do("pointer down " + at(p->first)) || !game.Do("pointer move " + at(p->second)) ||
+            !game.Do("pointer up " + at(p->second)))
+            break;
         ++tally_.merges;
-        game.Do("run 0.3");
     }
     s = game.State();
     if (HasWindow(s, "GetWindow") && Shown(game, kRewardClose)) game.Do("tap " + Quote(kRewardClose));
@@ -315,7 +349,7 @@ std::vector<std::string> BotStrategy::Upgrade(BotSenses& game, const json& s, bo
     if (floorPaths_.size() < s["floors"].size())
         for (int k = 0; k < static_cast<int>(s["floors"].size()); ++k)
             if (auto o = game.Inspect(FloorPath(k))) floorPaths_[o->value("tag", "")] = FloorPath(k);
-    const std::string need = Bottleneck(s, boxWait_);
+    const std::string need = Bottleneck(watch_);
     // The bottleneck first; then anything else much cheaper than it, floors before the chain.
     std::vector<std::string> kinds = {need};
     for (const json& f : s["floors"]) kinds.push_back(f.value("floorType", "Sword"));
@@ -335,8 +369,10 @@ std::vector<std::string> BotStrategy::Upgrade(BotSenses& game, const json& s, bo
         if (i == 0) needPrice = price;
         if (price && !std::isfinite(*price)) continue;  // at its top level
         if (saving || (price && *price > coins)) continue;
-        // Off the bottleneck only what costs a small share of it (a price not yet seen is looked at).
+        // Off the bottleneck only what costs a small share of it (a price not yet seen is looked at),
+        // and nothing before a pile: more ore into a full furnace only piles higher.
         if (i > 0 && needPrice && std::isfinite(*needPrice) && price && *price > kSideShare * *needPrice) continue;
+        if (i > 0 && Stage(kinds[i]) < Stage(need)) continue;
         if (!BringIntoView(game, b->path) || !game.Do("tap " + Quote(b->path))) continue;
         game.Do("run 0.5");  // the panel slides in
         json panel = game.State();

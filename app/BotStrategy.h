@@ -43,10 +43,18 @@ public:
 
     // A coin text of the game's short form ("950", "2.5K", "1.2aa") as a number; nullopt when it is none.
     static std::optional<double> ParseCoinText(const std::string& text);
-    // The building whose next level the chain needs most, as the state shows it and given how long
-    // the fullest floor box has waited for the carriage (seconds): "Carriage", "Meltingfurnace",
-    // "Minecar", "Mine", or a floor kind ("Sword" …).
-    static std::string Bottleneck(const nlohmann::json& state, double boxWait);
+    // What the player has seen of the chain over the last minute of looks. A pile counts only if
+    // it stays: the minecar train tips its load at once, so the furnace's stock jumps and drains.
+    struct Watch {
+        double boxWait = 0;                       // seconds the fullest box has waited for the carriage
+        bool carriageFull = false;                // the carriage left a floor full
+        double furnaceLow = 0;                    // the least ore in front of the furnace
+        std::map<std::string, double> floorLow;   // per floor kind, the fewest ingots in front of it
+        double minerWaitShare = 0;                // share of looks with a miner standing by for a cart
+    };
+    // The building whose next level the chain needs most: "Carriage", "Meltingfurnace", "Minecar",
+    // "Mine", or a floor kind ("Sword" …).
+    static std::string Bottleneck(const Watch& watch);
 
 private:
     // A building the bot can tap: its scene path and how the upgrade panel names its row.
@@ -56,8 +64,8 @@ private:
         int index = 0;     // the shaft, for mine shafts
     };
 
-    // Remembers when the carriage last emptied each floor's box; returns the longest wait since.
-    double WatchBoxes(const nlohmann::json& state);
+    // Adds one look to what the player remembers of the last minute.
+    void Observe(const nlohmann::json& state);
     void CloseStrayWindows(BotSenses& game, const nlohmann::json& state);
     void TakeOrders(BotSenses& game, const nlohmann::json& state);
     void Merge(BotSenses& game, nlohmann::json state);
@@ -81,7 +89,8 @@ private:
     std::map<std::string, double> refusedAt_;
     // Per floor: the coins its box held at the last look, and when the carriage last emptied it.
     std::map<std::string, std::pair<double, double>> boxes_;
-    double boxWait_ = 0;
+    std::vector<nlohmann::json> seen_;  // the last minute of looks (their chain parts)
+    Watch watch_;
     // The scene path of each floor, by the kind its building is tagged with.
     std::map<std::string, std::string> floorPaths_;
 };

@@ -88,7 +88,7 @@ void Autoplay::RequestStop() { g_stop = true; }
 
 const char* Autoplay::ReportHeader() {
     return "time_s,coins,coins_per_min,level,floors,bought,furnace_stock,floor_ingots_max,box_coins_max,"
-           "box_wait_max_s,orders_accepted,purchases,levels";
+           "box_wait_max_s,orders_accepted,purchases,wait_max_s,first_coins_s,levels";
 }
 
 int Autoplay::Run(double seconds, bool paced, std::ostream& out, std::ostream* report, std::ostream& err) {
@@ -103,6 +103,10 @@ int Autoplay::Run(double seconds, bool paced, std::ostream& out, std::ostream* r
     const auto wallStart = std::chrono::steady_clock::now();
     double lastLine = 0, nextLine = 60, coinsAtLine = s.value("coin", 0.0), spentAtLine = 0, income = 0;
     std::vector<std::string> bought;
+    // The longest the player went without buying or taking an order, and when coins first came.
+    double lastEvent = 0, waitMax = 0, firstCoins = -1;
+    int events = 0;
+    const double coinsAtStart = s.value("coin", 0.0);
     // The minute's highest stocks, and when each floor's box was last emptied by the carriage.
     double furnaceMax = 0, ingotsMax = 0, boxMax = 0, boxWaitMax = 0;
     std::map<std::string, std::pair<double, double>> boxes;  // floor → (coins seen, emptied at)
@@ -112,6 +116,13 @@ int Autoplay::Run(double seconds, bool paced, std::ostream& out, std::ostream* r
         for (std::string& b : strategy_.Play(game, income)) bought.push_back(std::move(b));
         s = game.State();
         const double t = s.value("time", start) - start;
+        const BotStrategy::Tally& tally = strategy_.tally();
+        if (tally.purchases + tally.ordersAccepted != events) {
+            events = tally.purchases + tally.ordersAccepted;
+            lastEvent = t;
+        }
+        waitMax = std::max(waitMax, t - lastEvent);
+        if (firstCoins < 0 && s.value("coin", 0.0) + tally.spent > coinsAtStart) firstCoins = t;
         furnaceMax = std::max(furnaceMax, s["furnace"].value("num", 0.0));
         for (const json& f : s["floors"]) {
             ingotsMax = std::max(ingotsMax, f.value("getnum", 0.0));
@@ -138,9 +149,10 @@ int Autoplay::Run(double seconds, bool paced, std::ostream& out, std::ostream* r
                 char row[320];
                 std::snprintf(row, sizeof row, "%.1f,%.0f,%.1f,%d,%zu,", t, coins, perMinute, level, floors);
                 char stocks[200];
-                std::snprintf(stocks, sizeof stocks, ",%.0f,%.0f,%.0f,%.0f,%d,%d,", furnaceMax, ingotsMax, boxMax, boxWaitMax,
-                              strategy_.tally().ordersAccepted, strategy_.tally().purchases);
-                *report << row << CsvField(Join(bought, "; ")) << stocks << CsvField(Levels(s)) << '\n' << std::flush;
+                std::snprintf(stocks, sizeof stocks, ",%.0f,%.0f,%.0f,%.0f,%d,%d,%.0f,", furnaceMax, ingotsMax, boxMax, boxWaitMax,
+                              tally.ordersAccepted, tally.purchases, waitMax);
+                const std::string first = firstCoins < 0 ? "" : std::to_string(std::lround(firstCoins));
+                *report << row << CsvField(Join(bought, "; ")) << stocks << first << ',' << CsvField(Levels(s)) << '\n' << std::flush;
             }
             bought.clear();
             lastLine = t;
@@ -148,14 +160,21 @@ int Autoplay::Run(double seconds, bool paced, std::ostream& out, std::ostream* r
             while (nextLine <= t + 1e-6) nextLine += 60;
             coinsAtLine = coins;
             spentAtLine = spent;
-            furnaceMax = ingotsMax = boxMax = boxWaitMax = 0;
+            furnaceMax = ingotsMax = boxMax = boxWaitMax = waitMax = 0;
         }
         // Up to the next look, or the next progress line, whichever comes first.
         // At least a second, so that a step never rounds down to no frame at all.
         const double step = std::max(1.0, std::min({kLookSeconds, nextLine - t, seconds - t}));
         if (!game.Do("run " + std::to_string(step))) break;
         s = game.State();
-        if (paced) std::this_thread::sleep_until(wallStart + std::chrono::duration<double>(s.value("time", start) - start));
+        if (paced) {
+            // In short naps, so that an interrupt ends the play at once.
+            const auto due = wallStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                             std::chrono::duration<double>(s.value("time", start) - start));
+            while (!g_stop && std::chrono::steady_clock::now() < due)
+                std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+                    due - std::chrono::steady_clock::now(), std::chrono::milliseconds(200)));
+        }
     }
     return 0;
 }

@@ -350,6 +350,7 @@ std::vector<std::string> BotStrategy::Upgrade(BotSenses& game, const json& s, bo
         for (int k = 0; k < static_cast<int>(s["floors"].size()); ++k)
             if (auto o = game.Inspect(FloorPath(k))) floorPaths_[o->value("tag", "")] = FloorPath(k);
     const std::string need = Bottleneck(watch_);
+    const bool piles = need != "Mine" && need != "Minecar";
     // The bottleneck first; then anything else much cheaper than it, floors before the chain.
     std::vector<std::string> kinds = {need};
     for (const json& f : s["floors"]) kinds.push_back(f.value("floorType", "Sword"));
@@ -368,15 +369,21 @@ std::vector<std::string> BotStrategy::Upgrade(BotSenses& game, const json& s, bo
         const auto price = known(*b);
         if (i == 0) needPrice = price;
         if (price && !std::isfinite(*price)) continue;  // at its top level
-        if (saving || (price && *price > coins)) continue;
+        if (price && *price > coins) continue;
+        // Saving for a sign, the player still clears a pile (but buys nothing else).
+        if (saving && (i > 0 || !piles)) continue;
         // Off the bottleneck only what costs a small share of it (a price not yet seen is looked at),
         // and nothing before a pile: more ore into a full furnace only piles higher.
         if (i > 0 && needPrice && std::isfinite(*needPrice) && price && *price > kSideShare * *needPrice) continue;
-        if (i > 0 && Stage(kinds[i]) < Stage(need)) continue;
+        if (i > 0 && (Stage(kinds[i]) < Stage(need) || Stage(kinds[i]) < 3)) continue;
+        // More ore shows its effect only after a while: one level, then a minute of watching.
+        const bool supply = i == 0 && (need == "Mine" || need == "Minecar");
+        if (supply && s.value("time", 0.0) < supplyWatchUntil_) continue;
         if (!BringIntoView(game, b->path) || !game.Do("tap " + Quote(b->path))) continue;
         game.Do("run 0.5");  // the panel slides in
         json panel = game.State();
-        for (int n = 0; panel.contains("upgrade") && !panel["upgrade"].empty() && n < kMaxLevelsPerVisit; ++n) {
+        const int most = supply ? 1 : kMaxLevelsPerVisit;
+        for (int n = 0; panel.contains("upgrade") && !panel["upgrade"].empty() && n < most; ++n) {
             const json row = panel["upgrade"][0];
             if (row.value("txtUpgradeCoin", "") == "Max") {
                 price_[key(*b)] = std::numeric_limits<double>::infinity();
@@ -394,6 +401,7 @@ std::vector<std::string> BotStrategy::Upgrade(BotSenses& game, const json& s, bo
             ++tally_.purchases;
             const std::string title = panel["upgrade"].empty() ? b->kind : panel["upgrade"][0].value("title", b->kind);
             bought.push_back(title + " level " + std::to_string(row.value("level", 0) + 1));
+            if (supply) supplyWatchUntil_ = panel.value("time", 0.0) + kWatchSeconds;
         }
         if (Shown(game, kPanelClose)) game.Do("tap " + Quote(kPanelClose));
         game.Do("run 0.3");

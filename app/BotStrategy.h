@@ -71,7 +71,7 @@ private:
     void Merge(BotSenses& game, nlohmann::json state);
     // Buys what a sign offers; returns the purchase's name, or nullopt.
     std::optional<std::string> BuySign(BotSenses& game, const nlohmann::json& state, double income, bool& saving);
-    std::vector<std::string> Upgrade(BotSenses& game, const nlohmann::json& state, bool floorsOnly);
+    std::vector<std::string> Upgrade(BotSenses& game, const nlohmann::json& state, bool saving);
     std::optional<Building> Target(const nlohmann::json& state, const std::string& kind) const;
 
     // Pans the factory until the object at `path` stands in the clear middle of the screen.
@@ -91,6 +91,8 @@ private:
     std::map<std::string, std::pair<double, double>> boxes_;
     std::vector<nlohmann::json> seen_;  // the last minute of looks (their chain parts)
     Watch watch_;
+    // After buying more ore the player watches a minute before buying more again.
+    double supplyWatchUntil_ = 0;
     // The scene path of each floor, by the kind its building is tagged with.
     std::map<std::string, std::string> floorPaths_;
 };

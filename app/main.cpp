@@ -33,8 +33,6 @@ int RunAutoplay(const Options& options, HeadlessDriver& driver, bool paced) {
             return 2;
         }
     }
-    std::signal(SIGINT, StopAutoplay);
-    std::signal(SIGTERM, StopAutoplay);
     Autoplay bot(driver, options.screenWidth, options.screenHeight);
     const int status = bot.Run(options.autoplay.value_or(Autoplay::kForever), paced, std::cout,
                                options.report ? &report : nullptr, std::cerr);
@@ -91,6 +89,10 @@ int main(int argc, char** argv) {
     }
     // With no display and nothing to read, the bot plays instead of the program waiting on input.
     const bool botPlays = options->autoplay || (fellBack && !options->script);
+    if (botPlays) {
+        std::signal(SIGINT, StopAutoplay);
+        std::signal(SIGTERM, StopAutoplay);
+    }
     if (fellBack && botPlays)
         std::cerr << "forgeworks: a player bot plays the game at its own pace, one game second a second, and "
                      "prints a line per game minute until interrupted (Ctrl-C keeps the save); "

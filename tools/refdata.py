@@ -44,11 +44,11 @@ def fixed(x, decimals):
 # --- curves ------------------------------------------------------------------------------------
 
 # Production floors, shared by every kind (floorlevel).
-FLOOR_SPEEDUP = 0.85   # a floor level's seconds per weapon above 1 s against the level below
+FLOOR_SPEEDUP = 0.92   # a floor level's seconds per weapon against the level below
 
 
-def floor_seconds(level):            # NeedSpeed: seconds per weapon, 4 s at level 0 toward 1 s
-    return float(fixed(1.0 + 3.0 * FLOOR_SPEEDUP ** level, 2))
+def floor_seconds(level):            # NeedSpeed: seconds per weapon, 4 s at level 0 to 0.75 s at 20
+    return float(fixed(4.0 * FLOOR_SPEEDUP ** level, 2))
 
 
 def floor_gain(level):               # GetCoin: coins per weapon, +25 % a level

@@ -107,6 +107,20 @@ TEST_F(ProgramTest, TwentyGameMinutesOfTheBotBuyWhatTheFirstTargetsAskFor) {
     EXPECT_GE(std::stod(rows.back().at("coins_per_min")), 100);
 }
 
+// A game hour fast-forwarded at the coarse step keeps the board merging: a held weapon's body
+// stays where it rests, so a drag that merges nothing leaves no image apart from its body to block
+// later picks (before, the bot's orders stalled at about 24 in the hour; at 60 frames a second
+// it takes about 85).
+TEST_F(ProgramTest, AFastForwardedHourOfTheBotKeepsTheOrdersComing) {
+    const auto report = dir_ / "report.csv";
+    Result play = RunProgram("--autoplay 3600 --fps 5 --report '" + report.string() + "'");
+    ASSERT_EQ(play.status, 0) << play.err;
+    const auto rows = ReadCsv(Read(report));
+    ASSERT_FALSE(rows.empty());
+    EXPECT_GE(std::stoi(rows.back().at("orders_accepted")), 40);
+    EXPECT_GE(std::stoi(rows.back().at("level")), 6);
+}
+
 TEST_F(ProgramTest, AutoplayOptionsAreCheckedAndTheReportMustBeWritable) {
     struct Case {
         std::string args, error;

@@ -7,7 +7,8 @@
 
 std::string UsageText() {
     return "usage: forgeworks [options]\n"
-           "  (no option)          play in a window; without a display, run headless\n"
+           "  (no option)          play in a window; without a display a player bot plays at the game's\n"
+           "                       pace until interrupted\n"
            "  --headless           no window: run at a fixed step and execute commands\n"
            "  --script FILE|-      headless commands from FILE or standard input (default: standard input)\n"
            "  --fps N              headless steps per second of game time (default 60; 5 fast-forwards\n"

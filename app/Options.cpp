@@ -7,7 +7,8 @@
 
 std::string UsageText() {
     return "usage: forgeworks [options]\n"
-           "  (no option)          play in a window; without a display, run headless\n"
+           "  (no option)          play in a window; without a display a player bot plays at the game's\n"
+           "                       pace until interrupted\n"
            "  --headless           no window: run at a fixed step and execute commands\n"
            "  --script FILE|-      headless commands from FILE or standard input (default: standard input)\n"
            "  --fps N              headless steps per second of game time (default 60; 5 fast-forwards\n"
@@ -19,6 +20,9 @@ std::string UsageText() {
            "  --dev                enable the development keys A and B in the window\n"
            "  --screenshot FILE    no window: run (the script, then) --after seconds and write the screen as PNG\n"
            "  --after S            game seconds before the screenshot (default 0)\n"
+           "  --autoplay S         no window: a player bot plays S seconds of game time (as fast as it\n"
+           "                       can) and prints one progress line per game minute\n"
+           "  --report FILE        with --autoplay: write the progress lines to FILE as CSV\n"
            "  --help               this text\n"
            + HeadlessDriver::UsageLines();
 }
@@ -108,10 +112,30 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             }
             o.screenshotAfter = *s;
             afterGiven = true;
+        } else if (a == "--autoplay") {
+            if (!(v = need(i, a))) return std::nullopt;
+            auto s = ParseDouble(v);
+            if (!s || !(*s > 0 && *s <= kMaxAutoplaySeconds)) {
+                error = "bad number of seconds for --autoplay: " + std::string(v) + " (expected more than 0, at most " +
+                        std::to_string(static_cast<long long>(kMaxAutoplaySeconds)) + ")";
+                return std::nullopt;
+            }
+            o.autoplay = *s;
+        } else if (a == "--report") {
+            if (!(v = need(i, a))) return std::nullopt;
+            o.report = v;
         } else {
             error = "unknown option: " + a;
             return std::nullopt;
         }
+    }
+    if (o.report && !o.autoplay) {
+        error = "--report FILE needs --autoplay S";
+        return std::nullopt;
+    }
+    if (o.autoplay && (o.script || o.screenshot)) {
+        error = o.script ? "--autoplay plays by itself and reads no --script" : "--autoplay takes no --screenshot";
+        return std::nullopt;
     }
     if (afterGiven && !o.screenshot) {
         error = "--after needs --screenshot FILE";

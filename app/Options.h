@@ -5,6 +5,8 @@
 #include <string>
 
 // Command-line options of the forgeworks program.
+// The longest --autoplay: thirty game days.
+inline constexpr double kMaxAutoplaySeconds = 30 * 86400;
 struct Options {
     bool headless = false;
     bool help = false;
@@ -18,6 +20,9 @@ struct Options {
     int screenHeight = 960;
     std::optional<std::string> screenshot;
     double screenshotAfter = 0;
+    // --autoplay S: the player bot plays S game seconds (headless); --report FILE: its CSV.
+    std::optional<double> autoplay;
+    std::optional<std::string> report;
 };
 
 // Parses argv; on a bad option returns nullopt and sets `error` to one line naming it.

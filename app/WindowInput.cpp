@@ -29,6 +29,10 @@ engine::Vec2 WindowInput::FromOutput(float x, float y) const {
 
 engine::Vec2 WindowInput::FromWindow(float x, float y) const { return FromOutput(x * scale_.x, y * scale_.y); }
 
+engine::Vec2 WindowInput::ToWindow(engine::Vec2 p) const {
+    return {(p.x + area_.x) / scale_.x, (area_.y + area_.height - p.y) / scale_.y};
+}
+
 // The lowest finger number not in use: the first finger down is finger 0, as on a phone.
 int WindowInput::FreeFingerId() const {
     for (int id = 0;; ++id) {

@@ -29,6 +29,9 @@ public:
         float x = 0, y = 0, width = 540, height = 960;
     };
     const Area& gameArea() const { return area_; }
+    // A point of the game's screen (pixels, y up) in window coordinates (y down): where a pointer
+    // must land to hit it.
+    engine::Vec2 ToWindow(engine::Vec2 screenPoint) const;
     // False when the player asked to quit (Escape, closing the window).
     bool Handle(const SDL_Event& e);
 

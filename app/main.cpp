@@ -1,10 +1,13 @@
 #include <unistd.h>
 
+#include <csignal>
+
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
+#include "app/Autoplay.h"
 #include "app/Game.h"
 #include "app/HeadlessDriver.h"
 #include "app/Options.h"
@@ -16,6 +19,29 @@ namespace {
 
 // Messages may carry outside text (a file name, a table cell); one bounded line, no raw controls.
 void Fail(const std::string& message) { std::cerr << "forgeworks: " << engine::EscapeForMessage(message, 2000) << '\n'; }
+
+extern "C" void StopAutoplay(int) { Autoplay::RequestStop(); }
+
+// The bot plays (a whole run, or until interrupted); Ctrl-C ends it at its next look, and the
+// save is committed as at any end.
+int RunAutoplay(const Options& options, HeadlessDriver& driver, bool paced) {
+    std::ofstream report;
+    if (options.report) {
+        report.open(*options.report);
+        if (!report) {
+            Fail("cannot write the report file " + engine::QuoteForMessage(*options.report));
+            return 2;
+        }
+    }
+    Autoplay bot(driver, options.screenWidth, options.screenHeight);
+    const int status = bot.Run(options.autoplay.value_or(Autoplay::kForever), paced, std::cout,
+                               options.report ? &report : nullptr, std::cerr);
+    if (report.is_open() && !report.flush()) {
+        Fail("cannot write the report file " + engine::QuoteForMessage(*options.report));
+        return 2;
+    }
+    return status;
+}
 
 }  // namespace
 
@@ -32,7 +58,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     // A screenshot is taken without any window, with the software renderer.
-    if (options->screenshot) options->headless = true;
+    if (options->screenshot || options->autoplay) options->headless = true;
     bool fellBack = false;
     if (!options->headless) {
         const char* display = std::getenv("DISPLAY");
@@ -61,9 +87,19 @@ int main(int argc, char** argv) {
         }
         in = &file;
     }
+    // With no display and nothing to read, the bot plays instead of the program waiting on input.
+    const bool botPlays = options->autoplay || (fellBack && !options->script);
+    if (botPlays) {
+        std::signal(SIGINT, StopAutoplay);
+        std::signal(SIGTERM, StopAutoplay);
+    }
+    if (fellBack && botPlays)
+        std::cerr << "forgeworks: a player bot plays the game at its own pace, one game second a second, and "
+                     "prints a line per game minute until interrupted (Ctrl-C keeps the save); "
+                     "--headless reads commands instead (see --help)\n";
     // Whoever started the program by hand learns that it now waits for commands, and how to give them.
-    const bool terminal = in == &std::cin && isatty(STDIN_FILENO);
-    if (in == &std::cin && (fellBack || terminal))
+    const bool terminal = !botPlays && in == &std::cin && isatty(STDIN_FILENO);
+    if (!botPlays && in == &std::cin && (fellBack || terminal))
         std::cerr << "forgeworks: reading headless commands from standard input, one per line; "
                      "type help for the list, quit to end (see also --help)\n";
 
@@ -73,6 +109,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     HeadlessDriver driver(*options);
+    if (botPlays) {
+        const int status = RunAutoplay(*options, driver, !options->autoplay);
+        const int saved = Game::Shutdown();
+        return status != 0 ? status : saved;
+    }
     driver.SetPrompt(terminal);
     int status = driver.Run(*in, std::cout, std::cerr);
     if (status == 0 && options->screenshot) {

@@ -4,22 +4,13 @@
 #include "engine/Instantiate.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
-#include "engine/World.h"
 #include "engine/ui/Canvas.h"
+#include "framework/Singleton.h"
 
 namespace {
 
 UIRootTwoD* g_instance = nullptr;
 bool g_watching = false;
-
-void Watch() {
-    if (g_watching) return;
-    g_watching = true;
-    engine::AtWorldReset([] {
-        g_instance = nullptr;
-        g_watching = false;
-    });
-}
 
 void Make(engine::GameObject& o, const nlohmann::json& j) {
     UIRootTwoD* root = o.GetComponent<UIRootTwoD>();
@@ -57,7 +48,7 @@ void UIRootTwoD::Awake() {
         return;
     }
     g_instance = this;
-    Watch();
+    ForgetAtWorldReset(g_instance, g_watching);
     // Only the canvases the template names; a missing one leaves that layer without windows.
     engine::Canvas** slots[4] = {&normalCanvas, &modalCanvas, &tipCanvas, &systemCanvas};
     for (int i = 0; i < 4; ++i) {

@@ -11,15 +11,9 @@ namespace {
 constexpr float kMinute = 60.0f;
 }
 
-void TimeMgr::SetComTime(int32_t value) {
-    m_comTime = value;
-    LocalSave::SetInt(COMBINETIME, value);
-}
+void TimeMgr::SetComTime(int32_t value) { Persist(COMBINETIME, m_comTime, value); }
 
-void TimeMgr::SetIdleTime(int32_t value) {
-    m_idleTime = value;
-    LocalSave::SetInt(IDLETIME, value);
-}
+void TimeMgr::SetIdleTime(int32_t value) { Persist(IDLETIME, m_idleTime, value); }
 
 void TimeMgr::Init() {
     SetComTime(SavedInt(COMBINETIME, 0, 0, kSavedCountCap));

@@ -25,6 +25,17 @@ void CurrencyMgr::SetCoin(double value) {
     Send::SendMsg(SendType::CoinChange, {m_Coin});
 }
 
+void CurrencyMgr::PayLeftover(double amount) {
+    leftover_ += amount;
+    SetCoin(m_Coin + amount);
+}
+
+double CurrencyMgr::TakeLeftover() {
+    const double paid = leftover_;
+    leftover_ = 0;
+    return paid;
+}
+
 void CurrencyMgr::SetGold(int32_t value) {
     const int32_t old = m_gold;
     Persist(GOLD, m_gold, value);

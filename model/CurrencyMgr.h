@@ -25,6 +25,13 @@ public:
     // Stores the gold under "Gold" and posts GoldChange with (new - old, new) as two ints.
     void SetGold(int32_t value);
 
+    // Pays coins left over from the last run (in the floors' boxes, on the carriage) as the game
+    // starts: added to the coins as SetCoin does, and counted, so the main screen can say once how
+    // many arrived.
+    void PayLeftover(double amount);
+    // The coins paid by PayLeftover since the last call; the count starts again from 0.
+    double TakeLeftover();
+
     // Reads both from the store (0 when missing) without writing back or posting. A coin text that
     // is not a finite number is logged, kept under "Coin.damaged", and the game starts with 0 coins;
     // an amount below 0 or above MAX_COIN is logged, kept the same way and brought into range (gold
@@ -43,4 +50,5 @@ private:
 
     int32_t m_gold = 0;
     double m_Coin = 0;
+    double leftover_ = 0;
 };

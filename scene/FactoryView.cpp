@@ -158,6 +158,7 @@ void FactoryView::OnCoinChange() {
     if (tracmcarInfo) tracmcarInfo->OnCoinChange();
     if (meltingInfo) meltingInfo->OnCoinChange();
     for (auto& [id, view] : floorViewDic) view->OnCoinChange();
+    for (auto& [index, sign] : floorUnlockDic) sign->OnCoinChange();
 }
 
 void FactoryView::RefreshFloor(int32_t floorID) {

@@ -46,6 +46,7 @@ public:
     void Show();
     // One frame: shafts, minecar line, furnace, then the floors in the order they were built.
     void Update();
+    // The coins changed: every building's upgrade arrow and the look of the buy signs.
     void OnCoinChange();
     void RefreshFloor(int32_t floorID);
     void RefreshEff(BuildType type, int32_t index);

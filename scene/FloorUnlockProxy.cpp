@@ -17,6 +17,7 @@ Hook<void()> FloorUnlockProxy::showAddFinger;
 FloorUnlockProxy::FloorUnlockProxy(engine::GameObject* sign) : itemGO(sign) {
     txtCoin = Util::GetChildControl<engine::Text3D>(sign, "unlock-UI/capacity-4/imgBG/imgCoin/txtCoin");
     btnUnlock = Util::GetChildControl<engine::Button>(sign, "unlock-UI/capacity-4/imgBG/btnUnlock");
+    look = BuySignLook(btnUnlock, txtCoin);
     InitMsg();
 }
 
@@ -32,8 +33,11 @@ void FloorUnlockProxy::SetData(FloorType type, int32_t price) {
     floorType = type;
     needMoney = price;
     if (txtCoin) txtCoin->SetText(ToolMgr::Instance().ACNum(needMoney, false, 3));
+    OnCoinChange();
     itemGO->SetActive(true);
 }
+
+void FloorUnlockProxy::OnCoinChange() { look.Show(CurrencyMgr::Instance().Coin() >= needMoney); }
 
 int32_t FloorUnlockProxy::GetFloorID(FloorType type) {
     switch (type) {

@@ -87,7 +87,7 @@ FloorView::FloorView(engine::GameObject* floorObject, FloorType type) {
     // Coins still in the box when the last run ended are the player's.
     m_curCoin = SavedInt(TakeCoinKey(), 0, 0, MostCoinsInABox());
     if (m_curCoin > 0) {
-        CurrencyMgr::Instance().SetCoin(CurrencyMgr::Instance().Coin() + m_curCoin);
+        CurrencyMgr::Instance().PayLeftover(m_curCoin);
         SetCurCoin(0);
     }
     FreshBoxUI();

@@ -92,8 +92,7 @@ void HorseMgr::OnGameStart(const MsgArgs& /*args*/) {
     // The cargo of the last run is paid once; more than a full carriage holds is not paid.
     SetCurCoin(SavedInt(HORSETAKECOIN, 0, 0, MostCoinsOnBoard()));
     if (m_curCoin > 0) {
-        CurrencyMgr& coins = CurrencyMgr::Instance();
-        coins.SetCoin(coins.Coin() + m_curCoin);
+        CurrencyMgr::Instance().PayLeftover(m_curCoin);
         SetCurCoin(0);
     }
 

@@ -36,6 +36,7 @@ MineInfo::MineInfo(engine::GameObject* go, FactoryView* view, int32_t idx)
     unlockUI = trans->Find("capacity-4");
     txtCoin = Util::GetChildControl<engine::Text3D>(trans, "capacity-4/imgBG/imgProgressBG/txtProgress (1)");
     btnUnlock = Util::GetChildControl<engine::Button>(trans, "capacity-4/imgBG/imgProgressBG (1)");
+    signLook = BuySignLook(btnUnlock, txtCoin);
     col = go->GetComponent<engine::Collider>();
 
     SetLevel(SavedLevel(LevelKey(index), index == 0 ? 1 : 0, 0,
@@ -114,6 +115,7 @@ void MineInfo::Upgrade() {
 }
 
 void MineInfo::OnCoinChange() {
+    if (m_Level <= 0) signLook.Show(CurrencyMgr::Instance().Coin() >= needMoney);
     RefreshUpgradeArrow(upgradeArrow, FactoryMgr::Instance().GetCurrentFactoryInfo(), BuildType::Mine, m_Level, index);
 }
 

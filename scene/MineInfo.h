@@ -7,6 +7,7 @@
 #include "data/GameTypes.h"
 #include "engine/Math.h"
 #include "engine/OrderedMap.h"
+#include "scene/BuySignLook.h"
 #include "scene/Tunnel.h"
 
 namespace engine {
@@ -43,7 +44,8 @@ public:
     // Starts an unlocked shaft that is not yet at work.
     void StartWork();
     void Upgrade();
-    // The upgrade arrow for the current coins (RefreshUpgradeArrow); a shaft not yet bought has none.
+    // The upgrade arrow for the current coins (RefreshUpgradeArrow); a shaft not yet bought has none,
+    // but its buy sign shows whether the coins reach its price (BuySignLook).
     void OnCoinChange();
     void OnUnlockClick();
     int32_t GetMineNum() const;
@@ -65,6 +67,7 @@ public:
     engine::Transform* unlockUI = nullptr;
     engine::Text3D* txtCoin = nullptr;
     engine::Button* btnUnlock = nullptr;
+    BuySignLook signLook;
     float needMoney = 0;
     BuildType buildType = BuildType::Mine;
     // The shaft's tap target (the first of its colliders; the others cover its hill and its arrow).

@@ -44,30 +44,37 @@ def fixed(x, decimals):
 # --- curves ------------------------------------------------------------------------------------
 
 # Production floors, shared by every kind (floorlevel).
-def floor_seconds(level):            # NeedSpeed: seconds per weapon, 4 s at level 0 to ~1.6 s at 20
-    return float(fixed(4.0 * 0.955 ** level, 2))
+FLOOR_SPEEDUP = 0.92   # a floor level's seconds per weapon against the level below
+
+
+def floor_seconds(level):            # NeedSpeed: seconds per weapon, 4 s at level 0 to 0.75 s at 20
+    return float(fixed(4.0 * FLOOR_SPEEDUP ** level, 2))
 
 
 def floor_gain(level):               # GetCoin: coins per weapon, +25 % a level
     return nice(5 * 1.25 ** level)
 
 
-def level_price(level):              # NeedCoin: minecar, carriage and furnace prices, x1.75 a level
-    return nice(100 * 1.75 ** (level - 1))
+PRICE_GROWTH = 1.7     # the minecar's, carriage's and furnace's price against the level below
 
 
-# Floor prices per kind (floorinfo): the unlock, then upgrades spread geometrically between the
+def level_price(level):              # NeedCoin: minecar, carriage and furnace prices, from 100
+    return nice(100 * PRICE_GROWTH ** (level - 1))
+
+
+# Floor prices per kind (floorinfo): the unlock, then upgrades on a bent geometric run between the
 # price of level 1 -> 2 and the price of level 19 -> 20.
-FLOOR_UNLOCK = [0, 40, 500, 2500, 9000]
+FLOOR_UNLOCK = [0, 40, 500, 4000, 40000]
 FLOOR_FIRST = [30, 150, 800, 4000, 15000]
-FLOOR_LAST = [2000000, 5000000, 10000000, 20000000, 40000000]
+FLOOR_LAST = [16000000, 40000000, 80000000, 160000000, 320000000]
+FLOOR_BEND = 1.3  # > 1: the middle levels cheaper, the last ones dearer than a plain geometric run
 
 
 def floor_price(kind, level):
     if level == 0:
         return FLOOR_UNLOCK[kind]
     a, b = FLOOR_FIRST[kind], FLOOR_LAST[kind]
-    return nice(a * (b / a) ** ((level - 1) / (MAX_LEVEL - 2)))
+    return nice(a * (b / a) ** (((level - 1) / (MAX_LEVEL - 2)) ** FLOOR_BEND))
 
 
 def mine_seconds(level):             # miner NeedTime: 3 s down to 1.5 s
@@ -78,16 +85,19 @@ def mine_load(level):                # miner TakeNum: 4 up to 12 ore a dig
     return int(math.floor(4 + 8 * (level - 1) / (MAX_LEVEL - 1) + 0.5))
 
 
-def melt_seconds(level):             # melt WaitTime: 1.5 s down to 0.2 s an ingot
-    return float(fixed(1.5 * 0.899 ** (level - 1), 2))
+def melt_seconds(level):             # melt WaitTime: 1.5 s down to 0.13 s an ingot
+    return float(fixed(1.5 * 0.88 ** (level - 1), 2))
 
 
-def horse_load(level):               # horse TakeNum: 15 up to ~180 weapons a trip
-    return nice(15 * 1.14 ** (level - 1))
+HORSE_GROWTH = 1.2     # weapons a carriage trip takes against the level below
 
 
-def horse_wait(level):               # horse WaitTime: 5 s down to 1 s at the route's end
-    return int(math.floor(5 - 4 * (level - 1) / (MAX_LEVEL - 1) + 0.5))
+def horse_load(level):               # horse TakeNum: 15 up to ~480 weapons a trip
+    return nice(15 * HORSE_GROWTH ** (level - 1))
+
+
+def horse_wait(level):               # horse WaitTime: 3 s down to 1 s at the route's end
+    return int(math.floor(3 - 2 * (level - 1) / (MAX_LEVEL - 1) + 0.5))
 
 
 # Orders: four customers per kind and weapon level 2..5. A customer pays per weapon what the
@@ -197,13 +207,16 @@ def build_tables():
 
 
 # --- pacing model ------------------------------------------------------------------------------
-# A rate model of the whole chain with assumed scene timings; see README.md. Orders and board sales
-# are left out (they only add coins), apart from the tutorial order.
+# A rate model of the whole chain with timings measured in the scene (a new game polled with the
+# headless `state` every tenth of a second; see README.md). Orders and board sales are left out
+# (they only add coins), apart from the tutorial order. The balance itself is judged by the bot's
+# play: scripts/balance.
 
-WALK = 4.0      # a miner's walk out, to the cart and back in, seconds
-ROLL = 8.0      # the minecar train's trip to the furnace and back, seconds, without unloading
-ROUTE = 20.0    # the carriage's drive along its route, seconds, without stops
-START = 45.0    # from buying the free floor to the first coins
+WALK = 4.4      # a miner's walk out, to the cart and back in, seconds (measured: 4.3 to 4.5)
+ROLL = 2.8      # the minecar train's trip to the furnace and back, seconds, with a ten-ore unload
+ROUTE = 14.4    # the carriage's drive along its route, seconds, without stops (one floor: 21.4 a trip)
+STOP = 2.0      # what each further floor adds to a carriage trip, seconds (five floors: 25 a trip)
+START = 37.0    # from buying the free floor to the first coins (the tutorial order's)
 FPS = 60.0
 SAVE_FOR_FLOOR = 180.0  # the player saves for the next floor once it costs at most this much income
 
@@ -230,7 +243,7 @@ def rates(s):
     value = sum(m * floor_gain(lv) for m, lv in zip(made, floors))
     load = horse_load(s["carriage"])
     step = 1 if load < 50 else load // 50
-    trip = ROUTE + len(floors) + horse_wait(s["carriage"]) + 1.0 + math.ceil(load / step) * 8 / FPS
+    trip = ROUTE + STOP * (len(floors) - 1) + horse_wait(s["carriage"]) + math.ceil(load / step) * 8 / FPS
     sold = min(sum(made), load / trip)
     return value * sold / sum(made)
 

@@ -6,9 +6,12 @@
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Time.h"
+#include "engine/Tween.h"
 #include "engine/anim/ParticleEffect.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "framework/CoDelegator.h"
 #include "framework/ToolMgr.h"
@@ -35,6 +38,12 @@ std::string BattleWindow::MoneyLabel(double amount) { return ToolMgr::Instance()
 void BattleWindow::InitCtrl() {
     engine::GameObject* o = gameObject();
     txtMoney = Util::GetChildControl<engine::Text>(o, "Root/imgMoney/txtMoney");
+    imgEarn = Util::GetChildControl<engine::RectTransform>(o, "Root/imgMoney/imgEarn");
+    txtEarn = Util::GetChildControl<engine::Text>(o, "Root/imgMoney/imgEarn/txtEarn");
+    if (imgEarn) {
+        earnFrom_ = imgEarn->anchoredPosition();
+        imgEarn->gameObject()->SetActive(false);
+    }
     orderBG = transform()->Find("Root/OrderBG");
     imgOrderBG = Util::GetChildControl<engine::Image>(o, "Root/OrderBG/imgOrderBG");
     btnUP = Util::GetChildControl<engine::Button>(o, "Root/OrderBG/btnUP");
@@ -73,6 +82,8 @@ void BattleWindow::OnOpen() {
     BuildSlots();
     InitLevel();
     if (txtMoney) txtMoney->SetText(MoneyLabel(CurrencyMgr::Instance().Coin()));
+    // The floors' boxes have paid out as the factory was built, the carriage at the game start.
+    ShowLeftover(CurrencyMgr::Instance().TakeLeftover());
     if (IsOnTeach()) {
         const int floors = FactoryViewMgr::Instance().GetGetCurrentFloorCount();
         if (floors == 1) {
@@ -200,6 +211,22 @@ void BattleWindow::OnOtherWindowClose(const MsgArgs&) {
 
 void BattleWindow::CoinChange(const MsgArgs& args) {
     if (txtMoney && !args.empty()) txtMoney->SetText(MoneyLabel(std::any_cast<double>(args[0])));
+}
+
+void BattleWindow::ShowLeftover(double amount) {
+    if (!imgEarn || amount <= 0) return;
+    if (txtEarn) txtEarn->SetText("+" + ToolMgr::Instance().ACNumToRound(amount, 3));
+    engine::GameObject* label = imgEarn->gameObject();
+    auto* group = label->GetComponent<engine::CanvasGroup>();
+    engine::Tween::KillTarget(imgEarn);
+    label->SetActive(true);
+    // Rises the whole time and fades over the last 40 %.
+    engine::Tween::To(
+        [this, group](float t) {
+            imgEarn->SetAnchoredPosition(earnFrom_ + engine::Vec2{0, kEarnRise * t});
+            if (group) group->SetAlpha(t < 0.6f ? 1 : (1 - t) / 0.4f);
+        },
+        0, 1, kEarnShowTime, engine::Ease::Linear, [label] { label->SetActive(false); }, imgEarn);
 }
 
 void BattleWindow::ShowUpFinger() {

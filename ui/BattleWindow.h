@@ -20,6 +20,7 @@ class Button;
 class Camera;
 class Image;
 class ParticleEffect;
+class RectTransform;
 class Text;
 class Transform;
 }  // namespace engine
@@ -38,6 +39,13 @@ class BattleWindow : public BaseWindowWrapper<BattleWindow> {
 public:
     // ---- Main screen -------------------------------------------------------------------------
     engine::Text* txtMoney = nullptr;
+    // Under the coin label: "+" and the coins the last run left in the floors' boxes and on the
+    // carriage, which the game pays as it starts. Shown once at the opening when there were any;
+    // it floats up and fades like the factory's earn labels.
+    engine::RectTransform* imgEarn = nullptr;
+    engine::Text* txtEarn = nullptr;
+    static constexpr float kEarnShowTime = 3;
+    static constexpr float kEarnRise = 40;
     engine::Transform* orderBG = nullptr;
     // The row of order slots; each child is one slot.
     engine::Image* imgOrderBG = nullptr;
@@ -213,6 +221,8 @@ public:
 
     // The coin label text for an amount, as the opening and every coin change show it.
     static std::string MoneyLabel(double amount);
+    // Shows "+amount" under the coin label for kEarnShowTime seconds; nothing for 0 or less.
+    void ShowLeftover(double amount);
 
 protected:
     bool BindTemplateHandler(engine::Button& button, std::string_view name) override;
@@ -257,6 +267,9 @@ private:
     void InitOrderTable();
     void BuildSlots();
     void RestoreSlot(AddOrderProxy& slot);
+
+    // Where the template puts the "+amount" label; it floats up from there.
+    engine::Vec2 earnFrom_{};
 
     int32_t m_level = 1;
     float m_exp = 0;

@@ -30,6 +30,13 @@ using engine::Vec2;
 using engine::Vec3;
 
 namespace {
+// The body of a held item stays where it rests: only its image follows the pointer. Out of the
+// board container it would fall, and its image, put back at the press, would float apart from it.
+void HoldBody(engine::Transform* item, bool held) {
+    if (!item) return;
+    if (auto* body = item->gameObject()->GetComponent<engine::Rigidbody>()) body->SetIsKinematic(held);
+}
+
 
 // A weapon kind's rectangle on the grid (a width-2 weapon is anchored at its left column) and the
 // anchored position of its level images.
@@ -224,6 +231,7 @@ void BattleWindow::TakeOffBoard(WeaponInfo* info) {
     engine::GameObject* item = info->itemGO;
     if (getWeapon == info->trans) {
         // Leaving the board under the pointer: it is let go, so nothing can drag it in its pool.
+        HoldBody(getWeapon, false);
         getWeapon = nullptr;
         isBack = false;
     }
@@ -422,6 +430,7 @@ void BattleWindow::ClickCheck() {
     engine::Transform* image = ActiveImage(hit);
     if (!image) return;
     getWeapon = hit;
+    HoldBody(hit, true);
     getType = hit->gameObject()->name();
     getLevel = ActiveLevel(hit);
     startPos = image->position();
@@ -444,6 +453,7 @@ void BattleWindow::OnDrag() {
 void BattleWindow::ReleaseCheck() {
     if (!getWeapon || !engine::Input::GetMouseButtonUp(0)) return;
     getWeapon->SetParent(weapon, true);
+    HoldBody(getWeapon, false);
     if (engine::Transform* image = ActiveImage(getWeapon)) Util::SetPosZ(image, 0);
     if (!WeaponUpgradeCheck()) isBack = true;
 }

@@ -9,15 +9,9 @@
 #include "ui/AddOrderProxy.h"
 #include "ui/BattleWindow.h"
 
-void BattleWindow::SetLevel(int32_t value) {
-    m_level = value;
-    LocalSave::SetInt(LEVEL, value);
-}
+void BattleWindow::SetLevel(int32_t value) { Persist(LEVEL, m_level, value); }
 
-void BattleWindow::SetExp(float value) {
-    m_exp = value;
-    LocalSave::SetFloat(EXP, value);
-}
+void BattleWindow::SetExp(float value) { Persist(EXP, m_exp, value); }
 
 namespace {
 // No table ends the player's levels; ten thousand is beyond any play (it takes one and a half

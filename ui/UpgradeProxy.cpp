@@ -59,6 +59,7 @@ UpgradeProxy::UpgradeProxy(engine::GameObject* row, int32_t childIndex) : itemGO
         if (!field) engine::Log::Error("UpgradeProxy: the row " + t->Path() + " has no " + path);
     };
     find(btnUpgrade, "btnUpgrade");
+    find(imgUpgrade, "btnUpgrade");
     find(txtUpgradeCoin, "btnUpgrade/txtCoin");
     find(txtLv, "LV");
     find(imgProgress, "LV/imgProgress");
@@ -69,6 +70,8 @@ UpgradeProxy::UpgradeProxy(engine::GameObject* row, int32_t childIndex) : itemGO
     find(imgWeaponChild, "imgWeapon/imgWeapon");
     find(txtTittle, "Title");
     InitStarList();
+    if (imgUpgrade) buyableSprite_ = imgUpgrade->spritePath();
+    if (txtUpgradeCoin) buyablePrice_ = txtUpgradeCoin->color();
     factoryInfo = FactoryMgr::Instance().GetCurrentFactoryInfo();
 }
 
@@ -207,6 +210,18 @@ void UpgradeProxy::FreshBtn() {
     const engine::Color white = ToolMgr::Instance().HexToColor(fillColor);
     const engine::Color grey = ToolMgr::Instance().HexToColor(greyColor);
     for (int32_t i = 0; i < stars; ++i) starList[static_cast<std::size_t>(i)]->SetColor(i < lit ? white : grey);
+    FreshAffordable();
+}
+
+bool UpgradeProxy::CanBuy() const { return level < maxLevel() && CurrencyMgr::Instance().Coin() >= needMoney; }
+
+void UpgradeProxy::FreshAffordable() {
+    const bool buyable = CanBuy();
+    // Coins change often while the panel is open; the sprite is looked up only when the look flips.
+    if (shownBuyable_ == buyable) return;
+    shownBuyable_ = buyable;
+    if (imgUpgrade) imgUpgrade->SetSpritePath(buyable ? buyableSprite_ : std::string(greySprite));
+    if (txtUpgradeCoin) txtUpgradeCoin->SetColor(buyable ? buyablePrice_ : ToolMgr::Instance().HexToColor(dimPriceColor));
 }
 
 int32_t UpgradeProxy::StarsLit() const {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "data/GameTypes.h"
 #include "data/RefBuild.h"
 #include "data/RefFloorInfo.h"
+#include "engine/Math.h"
 #include "engine/OrderedMap.h"
 
 namespace engine {
@@ -24,6 +26,9 @@ class UpgradeProxy {
 public:
     static constexpr std::string_view greyColor = "#808080";
     static constexpr std::string_view fillColor = "#FFFFFF";
+    // The button of a level the coins do not reach (or of a building at its top level), and its price.
+    static constexpr std::string_view greySprite = "Atlas/ui/button_grey";
+    static constexpr std::string_view dimPriceColor = "#6E6878";
 
     // Finds the row's parts (a missing one is logged) and greys its stars.
     UpgradeProxy(engine::GameObject* row, int32_t childIndex);
@@ -44,6 +49,12 @@ public:
     void FreshImg();
     void FreshTxtInfo();
     void FreshBtn();
+    // The button's look: the template's sprite and price colour while the next level can be bought
+    // with the coins there are, the grey sprite and a dimmed price otherwise. The button still
+    // answers a press either way (with a tip when nothing can be bought).
+    void FreshAffordable();
+    // Below the top level and the coins reach the price.
+    bool CanBuy() const;
 
     void InitMsg();
     void ClearMsg();
@@ -64,6 +75,7 @@ public:
     int32_t level = 0;
     int32_t needMoney = 0;
     engine::Button* btnUpgrade = nullptr;
+    engine::Image* imgUpgrade = nullptr;
     engine::Text* txtUpgradeCoin = nullptr;
     engine::Text* txtLv = nullptr;
     engine::Image* imgProgress = nullptr;
@@ -79,6 +91,11 @@ public:
     engine::OrderedMap<int32_t, std::shared_ptr<RefFloorInfo>> floorInfoDic;
 
 private:
+    // The template's look of a button that buys.
+    std::string buyableSprite_;
+    engine::Color buyablePrice_{};
+    std::optional<bool> shownBuyable_;
+
     int32_t maxLevel() const { return refBuild ? refBuild->maxLevel : 0; }
     // The weapon of a floor tier, "order/<Kind>-<tier>".
     void ShowWeapon(engine::Image* image, int32_t tier) const;

@@ -42,10 +42,12 @@ void UpgradeWindow::BuildInit() {
 
 void UpgradeWindow::InitMsg() {
     if (btnClose) btnClose->AddListener(this, &UpgradeWindow::OnCloseClick);
+    Send::RegisterMsg(SendType::CoinChange, {this, &UpgradeWindow::CoinChange});
 }
 
 void UpgradeWindow::ClearMsg() {
     if (btnClose) btnClose->RemoveListener(this, &UpgradeWindow::OnCloseClick);
+    Send::UnregisterMsg(SendType::CoinChange, {this, &UpgradeWindow::CoinChange});
     // However the panel closes, no row answers until it is opened on a building again.
     for (auto& [position, row] : upgradeDic) row->ClearData();
 }
@@ -74,6 +76,11 @@ void UpgradeWindow::OnCloseClick() {
     if (BattleWindow* battle = BattleWindow::Created()) battle->isOnBattle = true;
     for (auto& [position, row] : upgradeDic) row->ClearMsg();
     WindowMgr::Instance().CloseWindow<UpgradeWindow>();
+}
+
+void UpgradeWindow::CoinChange(const MsgArgs&) {
+    for (auto& [position, row] : upgradeDic)
+        if (row->refBuild && row->itemGO->activeSelf()) row->FreshAffordable();
 }
 
 std::vector<const UpgradeProxy*> UpgradeWindow::ShownRows() const {

@@ -7,6 +7,7 @@
 #include "data/RefBuild.h"
 #include "engine/OrderedMap.h"
 #include "framework/BaseWindowWrapper.h"
+#include "framework/Send.h"
 #include "ui/UpgradeProxy.h"
 
 namespace engine {
@@ -35,6 +36,8 @@ public:
     void UpgradeInfoFresh(BuildType kind, int32_t index);
     // Closes the panel: the main screen takes taps again, and no row answers until the next opening.
     void OnCloseClick();
+    // Message CoinChange: the shown rows' buttons show whether the coins reach their price.
+    void CoinChange(const MsgArgs& args);
     // The rows shown now, in row order.
     std::vector<const UpgradeProxy*> ShownRows() const;
 

@@ -6,7 +6,9 @@
 
 #include "engine/Input.h"
 #include "engine/World.h"
+#ifndef FORGEWORKS_NO_PNG_WRITER
 #include "engine/render/Png.h"
+#endif
 #include "engine/render/Renderer.h"
 
 namespace engine::render {
@@ -55,7 +57,14 @@ bool OffscreenTarget::SavePng(const std::filesystem::path& file, std::string& er
         error = "no frame to save: " + error_;
         return false;
     }
+#ifdef FORGEWORKS_NO_PNG_WRITER
+    // The browser build has no zlib: its page takes the pictures.
+    (void)file;
+    error = "this build writes no PNG files";
+    return false;
+#else
     return WritePng(file, width_, height_, static_cast<const uint32_t*>(surface_->pixels), surface_->pitch, error);
+#endif
 }
 
 namespace {

@@ -275,8 +275,10 @@ void SetAside(Opened& opened) {
               sqlite3_prepare_v2(db, "DELETE FROM prefs WHERE rowid = ?1", -1, &remove.stmt, nullptr) == SQLITE_OK;
     for (const BadRow& row : opened.bad) {
         if (!ok) break;
+        // Both are bound without a copy, so they must live until the step.
         const std::string aside = row.key + kAsideSuffix;
-        BindRow(upsert.stmt, 0, aside, PrefValue(row.text));
+        const PrefValue value(row.text);
+        BindRow(upsert.stmt, 0, aside, value);
         ok = sqlite3_step(upsert.stmt) == SQLITE_DONE;
         sqlite3_reset(upsert.stmt);
         sqlite3_bind_int64(remove.stmt, 1, row.rowid);
@@ -307,7 +309,7 @@ std::string WhyNotWritable(const fs::path& file) {
 }
 
 // Opens, checks and prepares the database at `file` (empty: in memory).
-Opened OpenDatabase(const fs::path& file) {
+Opened OpenDatabase(const fs::path& file, PreferenceStore::Journal journal) {
     static const bool recycled = RecycleSqliteMemory();
     static bool told = false;
     if (!recycled && !told) {
@@ -345,7 +347,14 @@ Opened OpenDatabase(const fs::path& file) {
         if (rc != SQLITE_OK) opened.problem = std::string("setting it up failed: ") + sqlite3_errmsg(opened.db);
         return rc == SQLITE_OK;
     };
-    if (!memory) {
+    if (!memory && journal == PreferenceStore::Journal::Rollback) {
+        Statement mode;
+        rc = sqlite3_prepare_v2(opened.db, "PRAGMA journal_mode=DELETE", -1, &mode.stmt, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_step(mode.stmt);
+        if (rc != SQLITE_ROW) return giveUp(std::string("setting it up failed: ") + sqlite3_errmsg(opened.db), Fault::Unusable);
+        if (!EqualsIgnoreCase(ColumnText(mode.stmt, 0), "delete"))
+            return giveUp("its journal cannot be switched to a rollback journal", Fault::Unusable);
+    } else if (!memory) {
         Statement wal;
         rc = sqlite3_prepare_v2(opened.db, "PRAGMA journal_mode=WAL", -1, &wal.stmt, nullptr);
         if (rc == SQLITE_OK) rc = sqlite3_step(wal.stmt);
@@ -501,8 +510,8 @@ std::size_t PreferenceStore::ResetCurrent() {
 
 // ---- opening and closing ----
 
-PreferenceStore::PreferenceStore(sqlite3* db, std::filesystem::path file, EntryMap values)
-    : db_(db), file_(std::move(file)), values_(std::move(values)) {
+PreferenceStore::PreferenceStore(sqlite3* db, std::filesystem::path file, EntryMap values, Journal journal)
+    : db_(db), file_(std::move(file)), values_(std::move(values)), wal_(!file_.empty() && journal == Journal::Wal) {
     for (std::size_t rows = 1; rows <= kMostRows; ++rows)
         sqlite3_prepare_v3(db_, UpsertOf(static_cast<int>(rows)).c_str(), -1, SQLITE_PREPARE_PERSISTENT,
                            &upserts_[rows - 1], nullptr);
@@ -511,23 +520,26 @@ PreferenceStore::PreferenceStore(sqlite3* db, std::filesystem::path file, EntryM
     sqlite3_prepare_v3(db_, "COMMIT", -1, SQLITE_PREPARE_PERSISTENT, &commit_, nullptr);
     sqlite3_prepare_v3(db_, "ROLLBACK", -1, SQLITE_PREPARE_PERSISTENT, &rollback_, nullptr);
     // The store folds the WAL back itself (this replaces SQLite's automatic checkpoints).
-    sqlite3_wal_hook(db_, &PreferenceStore::OnWalCommit, this);
     checkpointPages_ = kCheckpointPages;
-    checkpointAt_ = checkpointPages_;
-    if (!file_.empty()) checkpointer_ = std::make_unique<Checkpointer>(file_);
+    if (wal_) {
+        sqlite3_wal_hook(db_, &PreferenceStore::OnWalCommit, this);
+        checkpointAt_ = checkpointPages_;
+        checkpointer_ = std::make_unique<Checkpointer>(file_);
+    }
     marked_.reserve(64);
 }
 
 std::unique_ptr<PreferenceStore> PreferenceStore::OpenMemory() {
-    Opened opened = OpenDatabase({});
+    Opened opened = OpenDatabase({}, Journal::Rollback);
     if (!opened.db) {
         Log::Error("The in-memory preference store could not be created: " + opened.problem);
         return nullptr;
     }
-    return std::unique_ptr<PreferenceStore>(new PreferenceStore(opened.db, {}, {}));
+    return std::unique_ptr<PreferenceStore>(new PreferenceStore(opened.db, {}, {}, Journal::Rollback));
 }
 
-std::unique_ptr<PreferenceStore> PreferenceStore::OpenFile(const std::filesystem::path& dir, std::string* message) {
+std::unique_ptr<PreferenceStore> PreferenceStore::OpenFile(const std::filesystem::path& dir, std::string* message,
+                                                           Journal journal) {
     if (message) message->clear();
     // A refusal is the caller's to report (the game stops with it); only an unasked one is logged.
     auto fail = [&](const std::string& text) {
@@ -538,7 +550,7 @@ std::unique_ptr<PreferenceStore> PreferenceStore::OpenFile(const std::filesystem
     auto make = [&](Opened& opened, std::string report) {
         EntryMap values;
         for (auto& [key, value] : opened.rows) values.insert_or_assign(std::move(key), Entry{std::move(value)});
-        std::unique_ptr<PreferenceStore> store(new PreferenceStore(opened.db, dir / kFileName, std::move(values)));
+        std::unique_ptr<PreferenceStore> store(new PreferenceStore(opened.db, dir / kFileName, std::move(values), journal));
         // A bad row that could not be set aside in the file yet is at least kept for the next commit.
         for (BadRow& row : opened.bad) store->SetString(row.key + kAsideSuffix, row.text);
         for (const std::string& note : opened.notes) {
@@ -560,7 +572,7 @@ std::unique_ptr<PreferenceStore> PreferenceStore::OpenFile(const std::filesystem
     };
     // Asked before SQLite opens it: reading a save it cannot write leaves files of its own beside it.
     if (const std::string why = WhyNotWritable(file); !why.empty()) return unwritable(why);
-    Opened opened = OpenDatabase(file);
+    Opened opened = OpenDatabase(file, journal);
     if (opened.db) return make(opened, {});
     switch (opened.fault) {
         case Fault::Foreign:
@@ -583,7 +595,7 @@ std::unique_ptr<PreferenceStore> PreferenceStore::OpenFile(const std::filesystem
                     " (" + error + "); it was left as it is");
     std::string report = save + " is damaged (" + opened.problem + "); it was moved aside to " + aside.string() +
                          " and the game starts from defaults";
-    Opened fresh = OpenDatabase(file);
+    Opened fresh = OpenDatabase(file, journal);
     if (!fresh.db) return fail(report + ", but a fresh save could not be created (" + fresh.problem + ")");
     Log::Error(report);
     return make(fresh, std::move(report));
@@ -723,7 +735,7 @@ bool PreferenceStore::Commit() {
     if (pending_ == 0) return true;
     bool ok = WriteMarked();
     // A WAL the disk has no room to grow can be reused from its start once it is folded back.
-    if (!ok && (lastCode_ & 0xFF) == SQLITE_FULL && !file_.empty()) {
+    if (!ok && (lastCode_ & 0xFF) == SQLITE_FULL && wal_) {
         Checkpoint();
         ok = WriteMarked();
     }
@@ -741,6 +753,7 @@ bool PreferenceStore::Commit() {
         Log::Info("The save " + file_.string() + " is saving again");
     }
     KeepJournalSmall();
+    if (committed_) committed_();
     return true;
 }
 
@@ -790,7 +803,7 @@ void PreferenceStore::Failed() {
 }
 
 void PreferenceStore::KeepJournalSmall() {
-    if (walFrames_ < checkpointAt_) return;
+    if (!wal_ || walFrames_ < checkpointAt_) return;
     // Asked again a little later should this one not let the WAL start over (a reader in the way).
     checkpointAt_ = walFrames_ + checkpointPages_ / 4;
     if (checkpointer_ && checkpointer_->running() && walFrames_ < kForcedCheckpointPages) checkpointer_->Request();
@@ -798,7 +811,7 @@ void PreferenceStore::KeepJournalSmall() {
 }
 
 void PreferenceStore::Checkpoint() {
-    if (file_.empty()) return;
+    if (!wal_) return;
     if (checkpointer_) checkpointer_->WaitIdle();
     sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }

@@ -42,6 +42,12 @@ public:
     // how many writes could not be saved (closing says so in the log).
     static std::size_t ResetCurrent();
 
+    // How a file store journals its frames. Wal suits a disk: the store folds the journal back on a
+    // thread of its own. Rollback keeps a journal file only while a commit runs, so between frames
+    // the folder holds the database alone and a copy of the folder taken then is complete (the
+    // browser copies its save folder out to IndexedDB); it needs no thread.
+    enum class Journal { Wal, Rollback };
+
     // A store with the same semantics that lives in memory only (tests).
     static std::unique_ptr<PreferenceStore> OpenMemory();
     // <dir>/prefs.sqlite3, creating dir when missing. *message is cleared when all is well.
@@ -53,7 +59,8 @@ public:
     //   is not this game's gives nullptr and *message names the file and the reason (the log only
     //   when `message` is null: the caller reports it); nothing in the folder is changed.
     static std::unique_ptr<PreferenceStore> OpenFile(const std::filesystem::path& dir,
-                                                     std::string* message = nullptr);
+                                                     std::string* message = nullptr,
+                                                     Journal journal = Journal::Wal);
 
     PreferenceStore(const PreferenceStore&) = delete;
     PreferenceStore& operator=(const PreferenceStore&) = delete;
@@ -86,6 +93,9 @@ public:
     // Writes every marked key now, in one transaction. False when the database refused: the
     // transaction is rolled back, the marks stay and a later commit writes them again.
     bool Commit();
+    // Called after each commit that saved something (never for a frame without writes, nor for a
+    // refused one): the browser starts copying its save folder out then.
+    void SetCommitListener(std::function<void()> listener) { committed_ = std::move(listener); }
     // Frame time between commits; 0 (the default) commits every frame.
     void SetCommitInterval(float seconds);
     float CommitInterval() const { return interval_; }
@@ -109,7 +119,7 @@ private:
     using EntryMap = std::unordered_map<std::string, Entry, KeyHash, std::equal_to<>>;
     class Checkpointer;
 
-    PreferenceStore(sqlite3* db, std::filesystem::path file, EntryMap values);
+    PreferenceStore(sqlite3* db, std::filesystem::path file, EntryMap values, Journal journal);
 
     EntryMap::iterator Slot(std::string_view key);
     void Mark(EntryMap::value_type& entry);
@@ -145,6 +155,8 @@ private:
     int checkpointAt_ = 0;  // WAL pages at which the next checkpoint is asked for
     int checkpointPages_ = 0;  // how full the WAL is let grow: more with a commit interval
     std::unique_ptr<Checkpointer> checkpointer_;
+    bool wal_ = false;  // the journal is a write-ahead log (a file store's default)
+    std::function<void()> committed_;
     std::string problem_;     // saveProblem()
     std::string lastError_;   // SQLite's words for the last failed statement
     int lastCode_ = 0;        // and its result code

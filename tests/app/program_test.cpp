@@ -1,7 +1,11 @@
 // Runs the real forgeworks program headless, the way scripts and bots use it.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -195,11 +199,11 @@ TEST_F(ProgramTest, PressesAPlayerCouldNotMakeAreRefused) {
 
 // Started by hand without a display, the program says that it now reads commands and how; help
 // prints the command table that --help ends with.
-TEST_F(ProgramTest, WithoutADisplayItSaysItReadsCommandsAndHelpListsThem) {
+TEST_F(ProgramTest, WithoutADisplayAScriptFromStandardInputIsReadAndHelpListsTheCommands) {
     fs::path in = dir_ / "in.txt", out = dir_ / "out.txt", err = dir_ / "err.txt";
     std::ofstream(in) << "help\nquit\n";
     const std::string binary = std::string("'") + FORGEWORKS_BINARY + "'";
-    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy " + binary + " --save '" +
+    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy " + binary + " --script - --save '" +
                             (dir_ / "save").string() + "' <'" + in.string() + "' >'" + out.string() + "' 2>'" +
                             err.string() + "'";
     int raw = std::system(cmd.c_str());
@@ -219,6 +223,46 @@ TEST_F(ProgramTest, WithoutADisplayItSaysItReadsCommandsAndHelpListsThem) {
     const std::string usage = Read(out);
     ASSERT_GE(usage.size(), help.size());
     EXPECT_EQ(usage.substr(usage.size() - help.size()), help);
+}
+
+// With no display and neither --headless nor --script, the bot plays at the game's pace instead of
+// the program waiting on standard input; it says so, and an interrupt ends it with the save kept.
+TEST_F(ProgramTest, WithoutADisplayTheBotPlaysUntilInterrupted) {
+    int err[2];
+    ASSERT_EQ(pipe(err), 0);
+    const std::string save = (dir_ / "save").string();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(err[1], STDERR_FILENO);
+        close(err[0]);
+        close(err[1]);
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        if (freopen("/dev/null", "r", stdin) == nullptr || freopen("/dev/null", "w", stdout) == nullptr) _exit(127);
+        execl(FORGEWORKS_BINARY, FORGEWORKS_BINARY, "--save", save.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(err[1]);
+    // Read what it says until the bot's line; a read blocks, it does not sleep.
+    std::string said;
+    char buffer[512];
+    while (said.find("player bot") == std::string::npos) {
+        const ssize_t n = read(err[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        said.append(buffer, static_cast<std::size_t>(n));
+    }
+    kill(child, SIGINT);
+    int raw = 0;
+    ASSERT_EQ(waitpid(child, &raw, 0), child);
+    close(err[0]);
+    ASSERT_TRUE(WIFEXITED(raw)) << said;
+    EXPECT_EQ(WEXITSTATUS(raw), 0) << said;
+    EXPECT_NE(said.find("forgeworks: no display found; running headless\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("a player bot plays the game at its own pace"), std::string::npos) << said;
+    EXPECT_EQ(said.find("reading headless commands"), std::string::npos) << said;
+    EXPECT_TRUE(fs::exists(dir_ / "save" / "prefs.sqlite3"));
 }
 
 // A path with a blank in one of its names is given in double quotes.

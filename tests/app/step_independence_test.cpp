@@ -17,8 +17,11 @@
 namespace {
 
 struct Hour {
+    // Paid, on the carriage or in a box: whether the last trip of the hour has paid out yet is a
+    // matter of the carriage's phase, not of the step, and one trip of the top floors is about 1 %
+    // of the hour's coins.
     double coinsEarned = 0;
-    // Paid, on the carriage or in a box: every weapon that reached the end of its belt.
+    // Every weapon that reached the end of its belt.
     double weaponsMade = 0;
     int playerLevel = 0;
     std::string buildingLevels;
@@ -44,7 +47,6 @@ Hour PlayAnHour(int fps) {
     for (int frame = 1; frame < 3600 * fps; ++frame) Game::Step(dt);  // Boot stepped the first
 
     const nlohmann::json s = BuildStateJson();
-    h.coinsEarned = s["coin"].get<double>() - coinsBefore;
     double pending = s["carriage"]["curCoin"].get<double>(), held = 0;
     std::string levels;
     for (const auto& floor : s["floors"]) {
@@ -54,8 +56,9 @@ Hour PlayAnHour(int fps) {
     }
     for (const auto& shaft : s["mines"]) levels += shaft["level"].dump() + " ";
     levels += s["minecar"]["level"].dump() + " " + s["furnace"]["level"].dump() + " " + s["carriage"]["level"].dump();
+    h.coinsEarned = s["coin"].get<double>() - coinsBefore + pending;
     // Every floor of the save is at level 20, whose weapons are worth 434 coins each.
-    h.weaponsMade = (h.coinsEarned + pending) / 434;
+    h.weaponsMade = h.coinsEarned / 434;
     h.ore = h.weaponsMade + held;
     h.playerLevel = s["level"].get<int>();
     h.buildingLevels = levels;

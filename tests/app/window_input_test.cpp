@@ -116,6 +116,7 @@ TEST_F(WindowInputTest, HighDensityScalesToOutputPixels) {
     input.Handle(Mouse(SDL_MOUSEBUTTONDOWN, 100, 60));
     test::StepFrames(1);
     EXPECT_EQ(Input::mousePosition(), (engine::Vec2{200, 1800}));
+    EXPECT_EQ(input.ToWindow({200, 1800}), (engine::Vec2{100, 60})) << "and back, for a tap aimed at a point";
 }
 
 // A window taller than the portrait reference shows the game in a centred band of that shape;
@@ -131,6 +132,7 @@ TEST_F(WindowInputTest, TallWindowsShowTheGameInABand) {
     EXPECT_EQ(Input::mousePosition(), (engine::Vec2{270, 960})) << "the band's top edge";
     ASSERT_EQ(Input::touchCount(), 2);
     EXPECT_EQ(Input::GetTouch(1).position, (engine::Vec2{270, 480})) << "the band's centre";
+    EXPECT_EQ(input.ToWindow({270, 960}), (engine::Vec2{270, 120})) << "and back from the band";
     // Wider windows use the whole output: the interface fits their height.
     input.SetOutput({1200, 960}, {1, 1});
     EXPECT_EQ(Input::screenSize(), (engine::Vec2{1200, 960}));

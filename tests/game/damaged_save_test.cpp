@@ -80,20 +80,20 @@ TEST(DamagedSaveTest, EverySavedNumberIsHeldWithinItsRange) {
          [](const nlohmann::json& s) { EXPECT_EQ(s["gold"], 0); }},
         // Coins waiting in a box or on the carriage: at most what a box or a full carriage holds is
         // paid, and nothing below 0 is taken away.
-        {"TakeCoinSword", kMax, "The saved \"TakeCoinSword\" is 2147483647, outside 0 to 69381815; 69381815 is used",
+        {"TakeCoinSword", kMax, "The saved \"TakeCoinSword\" is 2147483647, outside 0 to 169599993; 169599993 is used",
          [](const nlohmann::json&) {
-             EXPECT_EQ(Coins(), 69381815 + 5);
+             EXPECT_EQ(Coins(), 169599993 + 5);
              EXPECT_EQ(Saved("TakeCoinSword"), 0);
              EXPECT_EQ(Saved("TakeCoinSword.damaged"), kMax);
          }},
-        {"TakeCoinSword", -40, "The saved \"TakeCoinSword\" is -40, outside 0 to 69381815; 0 is used",
+        {"TakeCoinSword", -40, "The saved \"TakeCoinSword\" is -40, outside 0 to 169599993; 0 is used",
          [](const nlohmann::json&) {
              EXPECT_EQ(Coins(), 5);
              EXPECT_EQ(Saved("TakeCoinSword"), 0);
          }},
-        {"HorseTakeCoin", kMax, "The saved \"HorseTakeCoin\" is 2147483647, outside 0 to 191860; 191860 is used",
+        {"HorseTakeCoin", kMax, "The saved \"HorseTakeCoin\" is 2147483647, outside 0 to 507740; 507740 is used",
          [](const nlohmann::json&) {
-             EXPECT_EQ(Coins(), 191860 + 5);
+             EXPECT_EQ(Coins(), 507740 + 5);
              EXPECT_EQ(Saved("HorseTakeCoin"), 0);
          }},
         // Levels of the buildings: within the build table; `state` reports the level the game uses.

@@ -159,14 +159,14 @@ TEST_F(CarriageTest, TheRouteEndWaitsThenTheCarriageReappearsAndLeavesASecondLat
     FactoryView* view = ChainScene::Start({{"Floor_Sword", 1}});
     Quiet(view);
     HorseMgr& h = Horse();
-    ASSERT_EQ(h.GetHorseWaitTime(), 5);
+    ASSERT_EQ(h.GetHorseWaitTime(), 3);  // the horse table's wait at level 1
     ASSERT_TRUE(test::StepUntil([&] { return h.spFollow->percent() == 0.0; }, 30 * 60));
     const double arrived = engine::Time::time();
     ASSERT_TRUE(test::StepUntil([&] { return h.spFollow->percent() == 1.0; }, 10 * 60));
-    EXPECT_NEAR(engine::Time::time() - arrived, 5.0, 2 * test::kFrame);
+    EXPECT_NEAR(engine::Time::time() - arrived, 3.0, 2 * test::kFrame);
     EXPECT_EQ(h.spFollow->followSpeed(), 0.0f);
     ASSERT_TRUE(test::StepUntil([&] { return h.spFollow->followSpeed() > 0; }, 3 * 60));
-    EXPECT_NEAR(engine::Time::time() - arrived, 6.0, 2 * test::kFrame);
+    EXPECT_NEAR(engine::Time::time() - arrived, 4.0, 2 * test::kFrame);
     EXPECT_EQ(h.coStartMoveDelay, 0u);
 }
 
@@ -353,7 +353,7 @@ TEST_F(CarriageTest, AnUpgradeRaisesCapacityAndBoxesAtOnce) {
     EXPECT_EQ(LocalSave::GetInt("Carriage", -1), 7);
     EXPECT_EQ(h.boxNum, 2);
     EXPECT_EQ(h.maxNum, h.GetHorseCarryNum());
-    EXPECT_EQ(h.maxNum, 33);
+    EXPECT_EQ(h.maxNum, 45);  // the horse table's load at level 7
 }
 
 }  // namespace

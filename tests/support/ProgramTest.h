@@ -45,6 +45,19 @@ protected:
         r.err = Read(err);
         return r;
     }
+    // Runs the program with `args` alone (no --script) on the folder's save.
+    Result RunProgram(const std::string& args) {
+        const std::filesystem::path out = dir_ / "out.txt", err = dir_ / "err.txt";
+        const std::string cmd = std::string("SDL_VIDEODRIVER=dummy '") + FORGEWORKS_BINARY + "' --save '" +
+                                (dir_ / "save").string() + "' " + args + " </dev/null >'" + out.string() + "' 2>'" +
+                                err.string() + "'";
+        Result r;
+        const int raw = std::system(cmd.c_str());
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = Read(out);
+        r.err = Read(err);
+        return r;
+    }
     static std::string Read(const std::filesystem::path& p) {
         std::ifstream f(p);
         std::stringstream ss;

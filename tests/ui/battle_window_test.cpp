@@ -13,7 +13,9 @@
 #include "engine/World.h"
 #include "engine/anim/ParticleEffect.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "framework/LocalSave.h"
 #include "framework/MsgTipWindow.h"
@@ -58,7 +60,7 @@ TEST_F(BattleWindowTest, TheTemplateCarriesEveryPathTheMainScreenAndItsPartsBind
         "Root/imgMoney/txtMoney", "Root/OrderBG", "Root/OrderBG/imgOrderBG", "Root/OrderBG/btnUP",
         "Root/OrderBG/btnUP/UP", "Root/Synthesis", "Root/btnUpgrade", "Root/btnUpgrade/UpgradeFinger",
         "Root/OrderBG/imgUpFinger", "Root/OrderBG/imgFinger", "Root/imgEXP/imgEXP", "Root/imgEXP/txtLevel",
-        "Root/OrderBG/Weapon"};
+        "Root/OrderBG/Weapon", "Root/imgMoney/imgEarn", "Root/imgMoney/imgEarn/txtEarn"};
     for (const char* p : paths) EXPECT_NE(w->transform()->Find(p), nullptr) << p;
     engine::Transform* row = w->transform()->Find("Root/OrderBG/imgOrderBG");
     ASSERT_EQ(row->childCount(), 5);
@@ -74,6 +76,10 @@ TEST_F(BattleWindowTest, TheTemplateCarriesEveryPathTheMainScreenAndItsPartsBind
     }
     // Every field the set-up binds is there, and the sparkle is off.
     EXPECT_NE(w->txtMoney, nullptr);
+    EXPECT_NE(w->txtEarn, nullptr);
+    ASSERT_NE(w->imgEarn, nullptr);
+    EXPECT_NE(w->imgEarn->gameObject()->GetComponent<engine::CanvasGroup>(), nullptr);
+    EXPECT_FALSE(w->imgEarn->gameObject()->activeSelf());
     EXPECT_NE(w->imgUP, nullptr);
     EXPECT_NE(w->imgEXP, nullptr);
     EXPECT_NE(w->txtLevel, nullptr);

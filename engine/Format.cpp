@@ -11,13 +11,16 @@ namespace engine {
 
 namespace {
 // printf's "%.*e" of a finite value into buf (64 bytes, 0-terminated), by to_chars: the same
-// characters, made several times faster (labels are formatted many times a game second).
+// characters, made several times faster (labels are formatted many times a game second). A
+// standard library without floating to_chars (the browser build's) uses printf itself.
 void Scientific(char* buf, double value, int decimals) {
-    if (decimals < 0 || decimals > 40) {
-        std::snprintf(buf, 64, "%.*e", decimals, value);
+#if defined(__cpp_lib_to_chars)
+    if (decimals >= 0 && decimals <= 40) {
+        *std::to_chars(buf, buf + 63, value, std::chars_format::scientific, decimals).ptr = '\0';
         return;
     }
-    *std::to_chars(buf, buf + 63, value, std::chars_format::scientific, decimals).ptr = '\0';
+#endif
+    std::snprintf(buf, 64, "%.*e", decimals, value);
 }
 }  // namespace
 

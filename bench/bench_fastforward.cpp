@@ -1,5 +1,5 @@
 // How fast the headless driver simulates: `run 3600` on the late-game save, as
-// `forgeworks --headless --fps N` runs it (a save on disk, one commit per frame), at 60 frames a
+// `forgeworks --headless --fps N` runs it (a save on disk, a commit per game second), at 60 frames a
 // second and at coarser steps. Reports game seconds per wall second, and what the hour earned,
 // so the coarse step's result can be held against the one at 60 frames a second.
 #include <benchmark/benchmark.h>
@@ -32,6 +32,7 @@ bool BootOnFreshSave(const Options& options, std::string& error) {
 
 void BM_HeadlessRunAnHour(benchmark::State& state) {
     Options options;
+    options.headless = true;  // as the program runs it: a commit per game second
     options.fps = static_cast<int>(state.range(0));
     options.assetsDir = FORGEWORKS_SOURCE_ASSETS;
     options.saveDir = std::filesystem::temp_directory_path() / "forgeworks-bench-fastforward";

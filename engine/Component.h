@@ -38,7 +38,7 @@ public:
     Component& operator=(const Component&) = delete;
 
     GameObject* gameObject() const { return gameObject_; }
-    Transform* transform() const;
+    Transform* transform() const { return transform_; }
 
     // Called once when the component joins its object (after the whole tree, for templates).
     virtual void Awake() {}
@@ -50,7 +50,10 @@ public:
 
 private:
     friend class GameObject;
+    friend class Scene;
     GameObject* gameObject_ = nullptr;
+    Transform* transform_ = nullptr;  // its object's, kept at hand
+    int stepSlot_ = -1;               // a stepped behaviour's place in the scene's list
 };
 
 // A component that steps every frame while its object is active and it is enabled.
@@ -68,8 +71,16 @@ public:
 
     void OnActiveChanged(bool activeInHierarchy) override;
 
+protected:
+    // Whether the scene steps it (Start, then Update every frame). Behaviours that only have an
+    // enabled state (the interface's graphics and buttons) answer false and cost a frame nothing;
+    // a subclass of theirs with a Start or an Update answers true again. Asked once, when the
+    // behaviour joins its object.
+    virtual bool Steps() const { return true; }
+
 private:
     friend class Scene;
+    friend class GameObject;
     bool enabled_ = true;
     bool started_ = false;
 };

@@ -1,11 +1,28 @@
 #include "engine/Format.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace engine {
+
+namespace {
+// printf's "%.*e" of a finite value into buf (64 bytes, 0-terminated), by to_chars: the same
+// characters, made several times faster (labels are formatted many times a game second). A
+// standard library without floating to_chars (the browser build's) uses printf itself.
+void Scientific(char* buf, double value, int decimals) {
+#if defined(__cpp_lib_to_chars)
+    if (decimals >= 0 && decimals <= 40) {
+        *std::to_chars(buf, buf + 63, value, std::chars_format::scientific, decimals).ptr = '\0';
+        return;
+    }
+#endif
+    std::snprintf(buf, 64, "%.*e", decimals, value);
+}
+}  // namespace
 
 std::string FormatFixed(double value, int decimals) {
     if (std::isnan(value)) return "NaN";
@@ -13,39 +30,34 @@ std::string FormatFixed(double value, int decimals) {
     // Work on the 15 significant decimal digits of the value, as a decimal formatter would, and
     // round half away from zero there: 2.5 -> 3, 0.125 -> 0.13.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
-    // Read in place: a copy of these 20 characters would be a heap allocation per label shown.
-    const std::string_view s(buf);
-    std::size_t e = s.find('e');
-    int exp = std::atoi(buf + e + 1);
-    std::string digits;
-    for (std::size_t i = 0; i < e; ++i)
-        if (s[i] != '.') digits += s[i];
-    // digits d0 d1 d2 ... stand for d0.d1d2... x 10^exp; lay them on a fixed grid.
-    std::string intPart, frac;
-    if (exp >= 0) {
-        std::size_t intLen = static_cast<std::size_t>(exp) + 1;
-        if (digits.size() < intLen) digits.append(intLen - digits.size(), '0');
-        intPart = digits.substr(0, intLen);
-        frac = digits.substr(intLen);
-    } else {
-        intPart = "0";
-        frac = std::string(static_cast<std::size_t>(-exp - 1), '0') + digits;
-    }
-    std::size_t keep = static_cast<std::size_t>(decimals);
-    if (frac.size() < keep + 1) frac.append(keep + 1 - frac.size(), '0');
-    std::string kept = intPart + frac.substr(0, keep);
-    if (frac[keep] >= '5') {
+    Scientific(buf, std::fabs(value), 14);
+    // buf is d.dddddddddddddde+XX: the digits d0 d1 d2 ... stand for d0.d1d2... x 10^exp.
+    const char* e = std::strchr(buf, 'e');
+    const int exp = std::atoi(e + 1);
+    char digits[16];
+    std::size_t count = 0;
+    for (const char* c = buf; c < e; ++c)
+        if (*c != '.') digits[count++] = *c;
+    // Laid on a fixed grid: `intLen` integer digits, then the fraction's. Digit k of the grid:
+    const std::size_t intLen = exp >= 0 ? static_cast<std::size_t>(exp) + 1 : 1;
+    const std::size_t shift = exp >= 0 ? 0 : static_cast<std::size_t>(-exp);  // zeros before the digits
+    auto gridDigit = [&](std::size_t k) { return k >= shift && k - shift < count ? digits[k - shift] : '0'; };
+    const auto keep = static_cast<std::size_t>(decimals);
+    // The kept digits, with a place in front for a carry out of the first.
+    std::string kept(1 + intLen + keep, '0');
+    for (std::size_t k = 0; k < intLen + keep; ++k) kept[1 + k] = gridDigit(k);
+    if (gridDigit(intLen + keep) >= '5') {
         std::size_t i = kept.size();
-        while (i > 0 && kept[i - 1] == '9') kept[--i] = '0';
-        if (i == 0) kept.insert(kept.begin(), '1');
-        else ++kept[i - 1];
+        while (kept[i - 1] == '9') kept[--i] = '0';
+        ++kept[i - 1];  // the front place takes the carry of all nines
     }
-    std::size_t intLen = kept.size() - keep;
-    std::string out = kept.substr(0, intLen);
-    if (keep > 0) out.append(1, '.').append(kept, intLen, std::string::npos);
-    bool allZero = kept.find_first_not_of('0') == std::string::npos;
-    if (value < 0 && !allZero) out.insert(out.begin(), '-');
+    const bool carried = kept[0] != '0';
+    const bool allZero = kept.find_first_not_of('0') == std::string::npos;
+    std::string out;
+    out.reserve(kept.size() + 2);
+    if (value < 0 && !allZero) out += '-';
+    out.append(kept, carried ? 0 : 1, intLen + (carried ? 1 : 0));
+    if (keep > 0) out.append(1, '.').append(kept, 1 + intLen, keep);
     return out;
 }
 
@@ -54,7 +66,7 @@ std::string FormatGeneral(double value, int significantDigits) {
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
     if (value == 0) return "0";
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", significantDigits - 1, value);
+    Scientific(buf, value, significantDigits - 1);
     // buf: [-]d.ddddde[+-]xx
     const std::string_view s(buf);
     std::size_t e = s.find('e');

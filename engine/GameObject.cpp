@@ -7,8 +7,6 @@
 
 namespace engine {
 
-Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
-
 Owner::Owner(const GameObject* object) : key_(object), object_(object) {}
 Owner::Owner(const Transform* transform)
     : key_(transform), object_(transform ? transform->gameObject() : nullptr) {}
@@ -19,13 +17,10 @@ void Behaviour::SetEnabled(bool value) {
     if (enabled_ == value) return;
     bool wasLive = isActiveAndEnabled();
     enabled_ = value;
+    if (value && gameObject()) gameObject()->scene().Wake(this);
     bool live = isActiveAndEnabled();
     if (live && !wasLive) OnEnable();
     if (!live && wasLive) OnDisable();
-}
-
-bool Behaviour::isActiveAndEnabled() const {
-    return enabled_ && gameObject() && gameObject()->activeInHierarchy();
 }
 
 void Behaviour::OnActiveChanged(bool activeInHierarchy) {
@@ -42,8 +37,9 @@ GameObject::~GameObject() = default;
 void GameObject::Attach(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->gameObject_ = this;
+    raw->transform_ = &transform_;
     components_.push_back(std::move(component));
-    if (auto* b = dynamic_cast<Behaviour*>(raw)) scene_.RegisterBehaviour(b);
+    if (auto* b = dynamic_cast<Behaviour*>(raw); b && b->Steps()) scene_.RegisterBehaviour(b);
     if (scene_.batching()) scene_.QueueAwake(raw);
     else raw->Awake();
 }
@@ -59,6 +55,8 @@ void GameObject::RefreshActive() {
     bool now = activeSelf_ && (!p || p->gameObject()->activeInHierarchy_);
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
+    if (now)
+        for (auto& c : components_) scene_.Wake(c.get());
     for (auto& c : components_) c->OnActiveChanged(now);
     for (Transform* child : transform_.children_) child->gameObject()->RefreshActive();
 }
@@ -73,6 +71,11 @@ bool SameBits(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 }  // namespace
+
+void Transform::NotePlain() {
+    const Quat& q = localRotation_;
+    plain_ = q.w == 1 && q.x == 0 && q.y == 0 && q.z == 0 && SameBits(localScale_, Vec3::One());
+}
 
 void Transform::DetachFromParent() {
     if (!parent_) return;
@@ -114,6 +117,7 @@ void Transform::SetLocalEulerAngles(Vec3 e) {
     Quat q = Quat::FromEuler(e);
     if (SameBits(q, localRotation_)) return;
     localRotation_ = q;
+    NotePlain();
     WorldChanged();
 }
 
@@ -121,12 +125,14 @@ void Transform::SetLocalRotation(Quat q) {
     bool same = SameBits(q, localRotation_);
     localRotation_ = q;
     localEuler_ = q.ToEuler();
+    NotePlain();
     if (!same) WorldChanged();
 }
 
 void Transform::SetLocalScale(Vec3 s) {
     if (SameBits(s, localScale_)) return;
     localScale_ = s;
+    NotePlain();
     WorldChanged();
 }
 
@@ -209,13 +215,19 @@ std::string Transform::Path() const {
 }
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
-    Vec3 p = localPosition_ + localRotation_.Rotate(engine::Scale(localScale_, local));
+    Vec3 p = plain_ && IsPlain(local) ? localPosition_ + local
+                                    : localPosition_ + localRotation_.Rotate(engine::Scale(localScale_, local));
+    // A point that lands on the origin (a collider's centre, a child at its parent's origin) is the
+    // world position, already computed by this very walk up the chain: the same numbers, kept.
+    if (SameBits(p, localPosition_)) return position();
     return parent_ ? parent_->TransformPoint(p) : p;
 }
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
     Vec3 p = parent_ ? parent_->InverseTransformPoint(world) : world;
-    p = localRotation_.Inverse().Rotate(p - localPosition_);
+    p = p - localPosition_;
+    if (plain_ && IsPlain(p)) return p;  // dividing by a scale of one changes nothing either
+    p = localRotation_.Inverse().Rotate(p);
     auto div = [](float a, float b) { return std::fabs(b) > 1e-9f ? a / b : 0.0f; };
     return {div(p.x, localScale_.x), div(p.y, localScale_.y), div(p.z, localScale_.z)};
 }

@@ -114,4 +114,10 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
 };
 
+// Asked of every behaviour every frame: kept where it inlines.
+inline bool Behaviour::isActiveAndEnabled() const {
+    const GameObject* o = gameObject();
+    return enabled_ && o && o->activeInHierarchy();
+}
+
 }  // namespace engine

@@ -49,10 +49,21 @@ Quat Quat::AngleAxis(float degrees, Vec3 axis) {
     return {axis.x * s, axis.y * s, axis.z * s, std::cos(h)};
 }
 
+namespace {
+// AngleAxis about a unit axis, with the exact shortcuts for no angle (sin(±0) is ±0, cos(±0) is 1):
+// a turn about one axis, the common case, costs one sine and one cosine.
+Quat AboutUnitAxis(float degrees, Vec3 axis) {
+    float h = degrees * kDeg2Rad * 0.5f;
+    float s = h == 0 ? h : std::sin(h);
+    float c = h == 0 ? 1.0f : std::cos(h);
+    return {axis.x * s, axis.y * s, axis.z * s, c};
+}
+}  // namespace
+
 Quat Quat::FromEuler(Vec3 e) {
-    Quat qx = AngleAxis(e.x, {1, 0, 0});
-    Quat qy = AngleAxis(e.y, {0, 1, 0});
-    Quat qz = AngleAxis(e.z, {0, 0, 1});
+    Quat qx = AboutUnitAxis(e.x, {1, 0, 0});
+    Quat qy = AboutUnitAxis(e.y, {0, 1, 0});
+    Quat qz = AboutUnitAxis(e.z, {0, 0, 1});
     return qy * qx * qz;
 }
 
@@ -62,6 +73,8 @@ Quat Quat::operator*(const Quat& o) const {
 }
 
 Vec3 Quat::Rotate(Vec3 v) const {
+    // Most parents in a scene are not turned: the identity gives a plain vector back unchanged.
+    if (w == 1 && x == 0 && y == 0 && z == 0 && IsPlain(v)) return v;
     Vec3 u{x, y, z};
     Vec3 t = Cross(u, v) * 2.0f;
     return v + t * w + Cross(u, t);
@@ -69,19 +82,22 @@ Vec3 Quat::Rotate(Vec3 v) const {
 
 Vec3 Quat::ToEuler() const {
     // Inverse of FromEuler (y * x * z order).
+    // Exact shortcuts, for the many rotations about one axis: asin(±0) and atan2(±0, x > 0) are ±0,
+    // and fmod(d, 360) is d itself below a full turn.
+    auto atan2 = [](float y, float x) { return y == 0 && x > 0 ? y : std::atan2(y, x); };
     float sinX = 2.0f * (w * x - y * z);
     sinX = std::clamp(sinX, -1.0f, 1.0f);
-    float ex = std::asin(sinX);
+    float ex = sinX == 0 ? sinX : std::asin(sinX);
     float ey, ez;
     if (std::fabs(sinX) < 0.9999f) {
-        ey = std::atan2(2.0f * (x * z + w * y), 1.0f - 2.0f * (x * x + y * y));
-        ez = std::atan2(2.0f * (x * y + w * z), 1.0f - 2.0f * (x * x + z * z));
+        ey = atan2(2.0f * (x * z + w * y), 1.0f - 2.0f * (x * x + y * y));
+        ez = atan2(2.0f * (x * y + w * z), 1.0f - 2.0f * (x * x + z * z));
     } else {
-        ey = std::atan2(-2.0f * (x * z - w * y), 1.0f - 2.0f * (y * y + z * z));
+        ey = atan2(-2.0f * (x * z - w * y), 1.0f - 2.0f * (y * y + z * z));
         ez = 0;
     }
     auto wrap = [](float deg) {
-        deg = std::fmod(deg, 360.0f);
+        if (!(std::fabs(deg) < 360.0f)) deg = std::fmod(deg, 360.0f);
         if (deg < 0) deg += 360.0f;
         return deg;
     };

@@ -1,6 +1,8 @@
 #pragma once
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace engine {
 
@@ -46,6 +48,16 @@ struct Vec3 {
 };
 
 inline constexpr Vec3 operator*(float s, Vec3 v) { return v * s; }
+// No component infinite, NaN or -0. Turning such a vector by the identity rotation gives it back
+// in every bit (the rotation formula's sums of signed zeros would make a -0 a +0, and an infinity
+// NaN), and so does scaling it by one: an unturned, unscaled step may be left out for it.
+inline bool IsPlain(Vec3 v) {
+    for (float a : {v.x, v.y, v.z}) {
+        const auto bits = std::bit_cast<std::uint32_t>(a);
+        if ((bits & 0x7F800000u) == 0x7F800000u || bits == 0x80000000u) return false;
+    }
+    return true;
+}
 inline float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 inline Vec3 Cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 inline float Distance(Vec3 a, Vec3 b) { return (a - b).Length(); }

@@ -97,8 +97,9 @@ void Scene::FlushDestroyed() {
         else if (!t->parent_) RemoveRoot(t);
     }
     behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(),
-                                     [](Behaviour* b) { return b->gameObject()->destroyed_; }),
+                                     [](const Stepped& s) { return s.object->destroyed_; }),
                       behaviours_.end());
+    for (std::size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i].behaviour->stepSlot_ = static_cast<int>(i);
     objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
                                   [](const std::unique_ptr<GameObject>& o) { return o->destroyed_; }),
                    objects_.end());
@@ -134,8 +135,13 @@ void Scene::UpdateBehaviours() {
     // Behaviours added during this pass wait for the next frame.
     const std::size_t count = behaviours_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b->gameObject()->destroyed_ || !b->isActiveAndEnabled()) continue;
+        if (!behaviours_[i].awake) continue;
+        Behaviour* b = behaviours_[i].behaviour;
+        const GameObject* o = behaviours_[i].object;
+        if (!o->activeInHierarchy_ || o->destroyed_ || !b->enabled_) {
+            behaviours_[i].awake = false;
+            continue;
+        }
         try {
             if (!b->started_) {
                 b->started_ = true;
@@ -150,7 +156,10 @@ void Scene::UpdateBehaviours() {
     }
 }
 
-void Scene::RegisterBehaviour(Behaviour* b) { behaviours_.push_back(b); }
+void Scene::RegisterBehaviour(Behaviour* b) {
+    b->stepSlot_ = static_cast<int>(behaviours_.size());
+    behaviours_.push_back({b, b->gameObject(), true});
+}
 
 void Scene::AddRoot(Transform* t) { roots_.push_back(t); }
 

@@ -61,9 +61,14 @@ private:
 
     // Plumbing of objects, transforms and template building.
     friend class GameObject;
+    friend class Behaviour;
     friend class Transform;
     friend GameObject* Instantiate(const Template& tmpl, Transform* parent);
     void RegisterBehaviour(Behaviour* b);
+    // The component may step from now on (its object was activated, or it was enabled).
+    void Wake(const Component* c) {
+        if (c->stepSlot_ >= 0) behaviours_[static_cast<std::size_t>(c->stepSlot_)].awake = true;
+    }
     void AddRoot(Transform* t);
     void RemoveRoot(Transform* t);
     std::vector<Transform*>& MutableRoots() { return roots_; }
@@ -75,7 +80,16 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Transform*> roots_;
-    std::vector<Behaviour*> behaviours_;
+    // The stepped behaviours in creation order, each with its object: a frame looks at every one,
+    // pooled and idle ones included, and reads no more than it must.
+    // `awake` is false once the behaviour was found inactive or disabled, until its object is
+    // activated or it is enabled again: a frame passes over the idle ones reading only this list.
+    struct Stepped {
+        Behaviour* behaviour;
+        GameObject* object;
+        bool awake;
+    };
+    std::vector<Stepped> behaviours_;
     std::vector<Component*> pendingAwake_;
     int batchDepth_ = 0;
     bool anyDestroyed_ = false;

@@ -81,6 +81,9 @@ private:
         return world_;
     }
     void Recompute() const;
+    // Whether the local rotation is the identity and the scale one: a point that IsPlain passes
+    // this level unturned and unscaled.
+    void NotePlain();
     // Marks this transform and its subtree stale. A stale transform's descendants are all stale,
     // so the walk stops at one that already is.
     void WorldChanged();
@@ -94,6 +97,7 @@ private:
     Vec3 localScale_{1, 1, 1};
     mutable WorldValues world_;
     mutable bool worldStale_ = true;
+    bool plain_ = true;
     uint64_t worldVersion_ = 0;
 };
 

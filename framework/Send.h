@@ -1,8 +1,13 @@
 #pragma once
 #include <any>
 #include <array>
+#include <cstddef>
 #include <cstring>
+#include <deque>
+#include <initializer_list>
 #include <map>
+#include <stdexcept>
+#include <string>
 #include <typeindex>
 #include <utility>
 #include <vector>
@@ -10,8 +15,33 @@
 #include "framework/SendType.h"
 #include "framework/Singleton.h"
 
-// The boxed arguments of one post.
-using MsgArgs = std::vector<std::any>;
+// The boxed arguments of one post, kept in place: posting allocates nothing for them (a value
+// std::any cannot hold in place, such as a string, still allocates its own box).
+class MsgArgs {
+public:
+    static constexpr std::size_t kMost = 4;
+
+    MsgArgs() = default;
+    MsgArgs(std::initializer_list<std::any> values) {
+        if (values.size() > kMost) throw std::length_error("a post carries at most 4 arguments");
+        for (const std::any& v : values) values_[size_++] = v;
+    }
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const std::any& operator[](std::size_t i) const { return values_[i]; }
+    const std::any& at(std::size_t i) const {
+        if (i >= size_) throw std::out_of_range("argument " + std::to_string(i) + " of a post with " +
+                                                std::to_string(size_));
+        return values_[i];
+    }
+    const std::any* begin() const { return values_.data(); }
+    const std::any* end() const { return values_.data() + size_; }
+
+private:
+    std::array<std::any, kMost> values_;
+    std::size_t size_ = 0;
+};
 
 // A bus handler: a target object and one of its member functions. Two handlers are equal when both
 // the target and the member function are the same.
@@ -69,11 +99,26 @@ public:
     void BaseSendMsg(T type, const MsgArgs& args) {
         auto it = broadcastTable.find(type);
         if (it == broadcastTable.end()) return;
-        const std::vector<BroadcastCallBack> copy = it->second;  // the post keeps its own list
+        // The post keeps its own copy of the list, in a buffer of its nesting depth that is kept
+        // from post to post: a post allocates nothing once its depth has seen as many handlers.
+        if (depth_ == snapshots_.size()) snapshots_.emplace_back();
+        std::vector<BroadcastCallBack>& copy = snapshots_[depth_];
+        copy.assign(it->second.begin(), it->second.end());
+        ++depth_;
+        struct Leave {
+            std::size_t& depth;
+            ~Leave() { --depth; }
+        } leave{depth_};
         for (const auto& c : copy) c(args);
     }
     // Handlers per kind, in registration order. A kind's list stays once created.
     std::map<T, std::vector<BroadcastCallBack>> broadcastTable;
+
+private:
+    // One handler list per post under way, the outermost first (a deque: taking a deeper one
+    // leaves the others where they are).
+    std::deque<std::vector<BroadcastCallBack>> snapshots_;
+    std::size_t depth_ = 0;
 };
 
 // The game's bus.

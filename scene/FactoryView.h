@@ -37,6 +37,8 @@ public:
     void MeltInfoInit();
     void TramcarInfoInit();
     void MineInfoInit();
+    // Fills the pools of ore lumps and ingots for a factory in full swing.
+    void FillItemPools();
     // Builds a view for every unlocked floor that has none; with `isChangeCam` the new floor
     // plays its appearance (and opens its belt from the second floor on).
     void CreateFloorView(bool isChangeCam);
@@ -68,6 +70,8 @@ public:
     int32_t LowestLockedFloor() const;
     // The box of the floor whose object has that transform; none when no floor matches.
     std::optional<std::vector<int32_t>> GetWeaponBoxList(const engine::Transform* floor) const;
+    // The same list where it lies, or nullptr: looked at without a copy.
+    const std::vector<int32_t>* WeaponBox(const engine::Transform* floor) const;
     void SetWeaponBoxList(const engine::Transform* floor, const std::vector<int32_t>& list);
 
     // Creates the buy signs and shows the next one.

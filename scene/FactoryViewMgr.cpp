@@ -57,6 +57,8 @@ void FactoryViewMgr::InitMsg() {
     Send::RegisterMsg(SendType::FloorEarnCoin, {this, &FactoryViewMgr::FloorEarnCoin});
     Send::RegisterMsg(SendType::OnEfficiencyUpgrade, {this, &FactoryViewMgr::OnEfficiencyUpgrade});
     Send::RegisterMsg(SendType::CoinChange, {this, &FactoryViewMgr::CoinChange});
+    // After the pools' own handler, which starts them over.
+    Send::RegisterMsg(SendType::OnGameStart, {this, &FactoryViewMgr::OnGameStart});
 }
 
 void FactoryViewMgr::ClearMsg() {
@@ -65,6 +67,7 @@ void FactoryViewMgr::ClearMsg() {
     Send::UnregisterMsg(SendType::FloorEarnCoin, {this, &FactoryViewMgr::FloorEarnCoin});
     Send::UnregisterMsg(SendType::OnEfficiencyUpgrade, {this, &FactoryViewMgr::OnEfficiencyUpgrade});
     Send::UnregisterMsg(SendType::CoinChange, {this, &FactoryViewMgr::CoinChange});
+    Send::UnregisterMsg(SendType::OnGameStart, {this, &FactoryViewMgr::OnGameStart});
 }
 
 void FactoryViewMgr::Update() {
@@ -118,6 +121,14 @@ int32_t FactoryViewMgr::GetMinerCarNum() const {
 std::optional<std::vector<int32_t>> FactoryViewMgr::GetWeaponBoxList(const engine::Transform* floor) const {
     if (!currentFactoryView) return std::nullopt;
     return currentFactoryView->GetWeaponBoxList(floor);
+}
+
+void FactoryViewMgr::OnGameStart(const MsgArgs&) {
+    if (currentFactoryView) currentFactoryView->FillItemPools();
+}
+
+const std::vector<int32_t>* FactoryViewMgr::WeaponBox(const engine::Transform* floor) const {
+    return currentFactoryView ? currentFactoryView->WeaponBox(floor) : nullptr;
 }
 
 void FactoryViewMgr::SetWeaponBoxList(const engine::Transform* floor, const std::vector<int32_t>& list) {

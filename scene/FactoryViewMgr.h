@@ -56,6 +56,7 @@ public:
     int32_t GetMinecarTakeNum() const;
     int32_t GetMinerCarNum() const;
     std::optional<std::vector<int32_t>> GetWeaponBoxList(const engine::Transform* floor) const;
+    const std::vector<int32_t>* WeaponBox(const engine::Transform* floor) const;
     void SetWeaponBoxList(const engine::Transform* floor, const std::vector<int32_t>& list);
 
     void OnFloorUnlock(const MsgArgs& args);
@@ -63,6 +64,8 @@ public:
     void FloorEarnCoin(const MsgArgs& args);
     void OnEfficiencyUpgrade(const MsgArgs& args);
     void CoinChange(const MsgArgs& args);
+    // The factory's item pools, filled ahead once the game starts.
+    void OnGameStart(const MsgArgs& args);
 
     FactoryView* currentFactoryView = nullptr;
     engine::OrderedMap<int32_t, std::unique_ptr<FactoryView>> factoryViewDic;

@@ -61,6 +61,8 @@ FloorView::FloorView(engine::GameObject* floorObject, FloorType type) {
     boxAnim = Util::GetChildControl<engine::Animator>(Trans, "House/Weapons box");
     txtNum = Util::GetChildControl<engine::Text3D>(Trans, "House/UI/imgBG/txtNum");
     imgProgress = Util::GetChildControl<engine::Image>(Trans, "House/UI/imgBG/imgProgress");
+    // Looked up once: the bar is set every frame.
+    if (imgProgress) progressBar_ = imgProgress->gameObject()->GetComponent<engine::MeshRenderer>();
 
     triggerProxy = Util::AddMissingComponent<engine::TriggerProxy>(itemGO);
     triggerProxy->onTriggerEnter = [this](engine::Collider& self, engine::Collider& other) { OnIngotEnter(self, other); };
@@ -245,7 +247,7 @@ void FloorView::SetProgress(float fill) {
     if (!imgProgress) return;
     imgProgress->SetFillAmount(fill);
     // The bar out in the scene is a block growing from its left end with the fill.
-    if (auto* bar = imgProgress->gameObject()->GetComponent<engine::MeshRenderer>()) {
+    if (engine::MeshRenderer* bar = progressBar_) {
         const float shown = imgProgress->fillAmount();
         bar->SetVisible(shown > 0);
         engine::Transform* t = imgProgress->transform();

@@ -14,6 +14,7 @@ class Animator;
 class Collider;
 class GameObject;
 class Image;
+class MeshRenderer;
 class ParticleEffect;
 class Text3D;
 class Transform;
@@ -121,4 +122,5 @@ private:
     int32_t m_getNum = 0;
     int32_t m_curCoin = 0;
     mutable std::string getNumKey_;
+    engine::MeshRenderer* progressBar_ = nullptr;  // the block on imgProgress's object, if any
 };

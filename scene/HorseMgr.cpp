@@ -95,7 +95,6 @@ void HorseMgr::OnGameStart(const MsgArgs& /*args*/) {
         CurrencyMgr::Instance().PayLeftover(m_curCoin);
         SetCurCoin(0);
     }
-    gainList.reset();
 
     horseList.clear();
     for (int i = 0; i < 3; ++i) {
@@ -180,9 +179,8 @@ void HorseMgr::OnTrigger(engine::Collider& other) {
     engine::GameObject* o = other.gameObject();
     if (o->CompareTag("Floor") && !isFull) {
         engine::Transform* floor = o->transform()->parent();
-        const std::optional<std::vector<int32_t>> list = FactoryViewMgr::Instance().GetWeaponBoxList(floor);
+        const std::vector<int32_t>* list = FactoryViewMgr::Instance().WeaponBox(floor);
         if (!list || list->empty()) return;
-        gainList.reset();
         floorTF = floor;
         spFollow->SetFollowSpeed(0);
         coMoveDelay = CoDelegator::Coroutine(COMoveDelay());
@@ -197,22 +195,22 @@ void HorseMgr::OnTrigger(engine::Collider& other) {
 engine::Routine HorseMgr::COMoveDelay() {
     co_await engine::WaitForSeconds{0.5f};
     FactoryViewMgr& views = FactoryViewMgr::Instance();
-    gainList = views.GetWeaponBoxList(floorTF);
-    if (gainList) {
+    if (const std::vector<int32_t>* box = views.WeaponBox(floorTF)) {
         std::size_t taken = 0;
         int32_t coin = m_curCoin;
-        while (taken < gainList->size()) {
+        while (taken < box->size()) {
             if (cur_Num >= maxNum) {
                 isFull = true;
                 break;
             }
             ++cur_Num;
-            coin += (*gainList)[taken];
+            coin += (*box)[taken];
             ++taken;
         }
         SetCurCoin(coin);  // saved once for the whole stop: each save is a database write
-        gainList->erase(gainList->begin(), gainList->begin() + static_cast<std::ptrdiff_t>(taken));
-        views.SetWeaponBoxList(floorTF, *gainList);
+        // What stays in the box, in a buffer kept from stop to stop.
+        leftInBox.assign(box->begin() + static_cast<std::ptrdiff_t>(taken), box->end());
+        views.SetWeaponBoxList(floorTF, leftInBox);
     }
     FreshUI();
     FreshBox();
@@ -387,7 +385,6 @@ engine::Routine HorseMgr::CoStartSpawnCoin() {
     spFollow->SetFollowSpeed(speed);
     ShowEarn(m_curCoin);
     SetCurCoin(0);
-    gainList.reset();
     coSpwanCoin = 0;
 }
 

@@ -108,7 +108,7 @@ public:
     engine::RoutineHandle coMoveDelay = 0;
     engine::RoutineHandle coStartMoveDelay = 0;
     engine::Transform* floorTF = nullptr;
-    std::optional<std::vector<int32_t>> gainList;
+    std::vector<int32_t> leftInBox;
     engine::Transform* carriage = nullptr;
     engine::Transform* upgrade = nullptr;
     BuildType buildType = BuildType::Carriage;

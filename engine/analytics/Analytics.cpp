@@ -15,6 +15,13 @@ struct AnalyticsState {
     std::vector<Analytics::Event> events;
     std::filesystem::path file;
     std::ofstream out;
+    // The line being written and a JSON text for the names in it, kept allocated from event to
+    // event: writing one costs no heap once the first few are written.
+    std::string line;
+    nlohmann::json text = "";
+    // Game texts are meant to be UTF-8; a stray byte must not cost the event, so it becomes U+FFFD.
+    nlohmann::detail::serializer<nlohmann::json> writer{nlohmann::detail::output_adapter<char>(line), ' ',
+                                                        nlohmann::json::error_handler_t::replace};
 };
 
 AnalyticsState& State() {
@@ -22,13 +29,15 @@ AnalyticsState& State() {
     return state;
 }
 
-// Game texts are meant to be UTF-8; a stray byte must not cost the event, so it becomes U+FFFD.
-std::string Dump(const nlohmann::json& value) {
-    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+// Appends `value` as compact JSON to the line.
+void DumpValue(AnalyticsState& s, const nlohmann::json& value) { s.writer.dump(value, false, false, 0); }
+void DumpText(AnalyticsState& s, std::string_view text) {
+    s.text.get_ref<std::string&>().assign(text);
+    DumpValue(s, s.text);
 }
 
 // Now as ISO-8601 UTC with milliseconds: 2024-05-01T12:00:00.000Z.
-std::string UtcNow() {
+void UtcNow(std::string& out) {
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     const auto millis =
@@ -38,19 +47,25 @@ std::string UtcNow() {
     char text[40];
     const std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &tm);
     std::snprintf(text + n, sizeof text - n, ".%03dZ", static_cast<int>(millis < 0 ? millis + 1000 : millis));
-    return text;
+    out += text;
 }
 
-std::string Line(const Analytics::Event& event) {
-    std::string line = "{\"event\":" + Dump(event.name) + ",\"time\":\"" + UtcNow() + "\",\"properties\":{";
+// The event's line, into s.line.
+void Line(AnalyticsState& s, std::string_view name, const Analytics::Properties& properties) {
+    s.line.assign("{\"event\":");
+    DumpText(s, name);
+    s.line += ",\"time\":\"";
+    UtcNow(s.line);
+    s.line += "\",\"properties\":{";
     bool first = true;
-    for (const auto& [name, value] : event.properties) {
-        if (!first) line += ',';
+    for (const auto& [key, value] : properties) {
+        if (!first) s.line += ',';
         first = false;
-        line += Dump(name) + ':' + Dump(value);
+        DumpText(s, key);
+        s.line += ':';
+        DumpValue(s, value);
     }
-    line += "}}\n";
-    return line;
+    s.line += "}}\n";
 }
 
 void StopWriting(AnalyticsState& s, const std::string& why) {
@@ -75,13 +90,15 @@ void Analytics::GameStarted() { CustomEvent("GameStarted", {}); }
 
 void Analytics::CustomEvent(std::string_view name, const Properties& properties) {
     AnalyticsState& s = State();
+    if (s.out.is_open()) {
+        Line(s, name, properties);
+        s.out.write(s.line.data(), static_cast<std::streamsize>(s.line.size()));
+        s.out.flush();
+        if (s.out) return;
+        StopWriting(s, "writing failed");
+    }
     if (s.events.size() >= kMemoryLimit) s.events.erase(s.events.begin(), s.events.begin() + kMemoryLimit / 10);
     s.events.push_back({std::string(name), properties});
-    if (!s.out.is_open()) return;
-    const std::string line = Line(s.events.back());
-    s.out.write(line.data(), static_cast<std::streamsize>(line.size()));
-    s.out.flush();
-    if (!s.out) StopWriting(s, "writing failed");
 }
 
 const std::vector<Analytics::Event>& Analytics::Events() { return State().events; }

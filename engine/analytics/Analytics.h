@@ -10,10 +10,12 @@
 
 namespace engine {
 
-// The game's analytics bridge: every event is kept in memory and, once an output file is set,
-// appended to it as one JSON line and flushed:
+// The game's analytics bridge: once an output file is set, every event is appended to it as one
+// JSON line and flushed:
 // {"event":"TimeCount","time":"2024-05-01T12:00:00.000Z","properties":{"CombineTime":1}}
-// Properties keep the order they were given in. Single-threaded, like the frame loop.
+// Events no file takes (none is set, as in tests, or it cannot be written) are kept in memory.
+// Writing a line costs no heap once the first few are written. Properties keep the order they
+// were given in. Single-threaded, like the frame loop.
 class Analytics {
 public:
     // Ordered property name -> value.
@@ -32,7 +34,7 @@ public:
     static void GameStarted();
     // An event named `name` with `properties`.
     static void CustomEvent(std::string_view name, const Properties& properties);
-    // The events so far, oldest first (tests).
+    // The events kept in memory, oldest first (tests).
     static const std::vector<Event>& Events();
     // Forgets the events and the output file (tests).
     static void Reset();

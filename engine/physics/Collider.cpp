@@ -18,10 +18,12 @@ void Collider::OnDestroy() { Physics::Unregister(this); }
 void Collider::SetEnabled(bool value) {
     if (enabled_ && !value) Physics::Forget(this);
     enabled_ = value;
+    if (value) Physics::Wake(this);
 }
 
 void Collider::OnActiveChanged(bool activeInHierarchy) {
     if (!activeInHierarchy) Physics::Forget(this);
+    else Physics::Wake(this);
 }
 
 int Collider::layer() const { return gameObject() ? gameObject()->layer() : 0; }

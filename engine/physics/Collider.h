@@ -72,8 +72,11 @@ private:
     bool cachedTrigger_ = false;
     WorldShape cached_;
     // What cached_ was built from: the transform's world version then, and whether a size or the
-    // centre changed since.
+    // centre changed since; the world rotation and scale it was built with (a collider that only
+    // moved keeps its shape and moves it).
     uint64_t seenVersion_ = 0;
+    Quat builtRotation_;
+    Vec3 builtScale_;
     bool shapeStale_ = true;
     // Its entry in the broad phase's list, and the colliders it overlaps (with a trigger between
     // them) as of the last step.

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/GameObject.h"
@@ -35,16 +38,19 @@ struct BodyEntry {
     bool hasBox;
 };
 
-// A live collider's extent along the broad phase's axis.
+// A live collider's extent along the broad phase's axis. Small, since moving items pass each
+// other in the list every step.
 struct SweepEntry {
     float min, max;
     float reach;         // the largest max of this entry and all before it
-    Bounds box;          // the collider's bounds, at hand for the candidates' test
     Collider* collider;  // nullptr once it left, until the list is next brought up to date
 };
 
 struct World {
     std::vector<Collider*> colliders;  // registration order; nullptr until compacted
+    // Beside each collider: whether it may take part (live, or woken since it was last found
+    // idle). A step passes over the idle ones, most of them pooled items, reading only this.
+    std::vector<uint8_t> awake;
     std::vector<Rigidbody*> bodies;
     bool collidersDirty = false;
     bool bodiesDirty = false;
@@ -70,6 +76,8 @@ struct World {
     std::vector<SweepEntry> sweep;
     int sweepAxis = 0;
     bool sweepHoles = false;
+    // Colliders that came or went since the axis was last chosen.
+    std::size_t sweepTurnover = 0;
     uint64_t nextId = 1;
     Vec3 gravity = kDefaultGravity;
 };
@@ -92,6 +100,17 @@ float Extent(const Bounds& b) {
 // Contact tolerance, relative to the body's size so that bodies in canvas units behave like
 // bodies in world units.
 float Slop(const Bounds& box) { return 1e-4f * (1.0f + Extent(box)); }
+
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// Collider::isActiveAndEnabled, inlined for the walk over every collider each step.
+bool Takes(const Collider* c) {
+    const GameObject* o = c->gameObject();
+    return c->enabled() && o && !o->destroyed() && o->activeInHierarchy();
+}
 
 bool IsOwnCollider(const Collider* c, const GameObject* body) {
     return c->gameObject() == body || c->transform()->IsChildOf(body->transform());
@@ -139,6 +158,7 @@ void Physics::Register(Collider* c) {
     c->changed_ = false;
     c->shapeStale_ = true;
     w.colliders.push_back(c);
+    w.awake.push_back(1);
     ++w.colliderCount;
 }
 
@@ -147,6 +167,7 @@ void Physics::Unregister(Collider* c) {
     World& w = W();
     if (c->live_ && !c->cachedTrigger_) w.wakeRegions.push_back(c->cached_.bounds);
     w.colliders[static_cast<std::size_t>(c->slot_)] = nullptr;
+    w.awake[static_cast<std::size_t>(c->slot_)] = 0;
     c->slot_ = -1;
     c->live_ = false;
     w.collidersDirty = true;
@@ -161,6 +182,10 @@ void Physics::Forget(Collider* c) {
     if (!c->cachedTrigger_) w.wakeRegions.push_back(c->cached_.bounds);
     c->live_ = false;
     PhysicsInternals::Leave(w, c);
+}
+
+void Physics::Wake(Collider* c) {
+    if (c->slot_ >= 0) W().awake[static_cast<std::size_t>(c->slot_)] = 1;
 }
 
 void Physics::Register(Rigidbody* b) {
@@ -203,6 +228,7 @@ void Physics::Reset() {
     for (Rigidbody* b : w.bodies)
         if (b) b->slot_ = -1;
     w.colliders.clear();
+    w.awake.clear();
     w.bodies.clear();
     w.collidersDirty = w.bodiesDirty = false;
     w.colliderCount = w.bodyCount = 0;
@@ -213,6 +239,7 @@ void Physics::Reset() {
     w.sweep.clear();
     w.sweepAxis = 0;
     w.sweepHoles = false;
+    w.sweepTurnover = 0;
     w.solids.clear();
     w.nearby.clear();
     w.sleepers.clear();
@@ -239,8 +266,16 @@ void RefreshSubtree(Transform* t) {
 
 void PhysicsInternals::Compact(World& w) {
     if (w.collidersDirty) {
-        w.colliders.erase(std::remove(w.colliders.begin(), w.colliders.end(), nullptr), w.colliders.end());
-        for (std::size_t i = 0; i < w.colliders.size(); ++i) w.colliders[i]->slot_ = static_cast<int>(i);
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < w.colliders.size(); ++i) {
+            if (!w.colliders[i]) continue;
+            w.colliders[kept] = w.colliders[i];
+            w.awake[kept] = w.awake[i];
+            w.colliders[kept]->slot_ = static_cast<int>(kept);
+            ++kept;
+        }
+        w.colliders.resize(kept);
+        w.awake.resize(kept);
         w.collidersDirty = false;
     }
     if (w.bodiesDirty) {
@@ -274,13 +309,16 @@ void PhysicsInternals::RefreshCollider(Collider* c) {
 }
 
 void PhysicsInternals::RefreshColliders(World& w) {
-    for (Collider* c : w.colliders) {
-        if (!c->isActiveAndEnabled()) {
+    for (std::size_t i = 0; i < w.colliders.size(); ++i) {
+        if (!w.awake[i]) continue;
+        Collider* c = w.colliders[i];
+        if (!Takes(c)) {
             if (c->live_) {
                 if (!c->cachedTrigger_) w.wakeRegions.push_back(c->cached_.bounds);
                 c->live_ = false;
                 Leave(w, c);
             }
+            w.awake[i] = 0;
             continue;
         }
         // Nothing it depends on changed: its shape is the one kept.
@@ -484,21 +522,24 @@ void PhysicsInternals::FindEntries(World& w) {
 }
 
 void PhysicsInternals::Deliver(Collider& self, Collider& other) {
-    if (!self.isActiveAndEnabled() || !other.isActiveAndEnabled()) return;
+    if (!Takes(&self) || !Takes(&other)) return;
     GameObject* o = self.gameObject();
-    // By index: a callback may add components to its own object.
-    for (std::size_t i = 0; i < o->components().size(); ++i)
-        if (auto* proxy = dynamic_cast<TriggerProxy*>(o->components()[i].get()))
-            if (proxy->onTriggerEnter) {
-                // A copy: the callback may replace itself (a pooled object set up again).
-                auto callback = proxy->onTriggerEnter;
-                try {
-                    callback(self, other);
-                } catch (...) {
-                    LogException("the trigger callback of " + o->name());
-                }
-                if (!self.isActiveAndEnabled() || !other.isActiveAndEnabled()) return;
-            }
+    // By index: a callback may add components to its own object. TriggerProxy is final, so its
+    // type is matched exactly.
+    for (std::size_t i = 0; i < o->components().size(); ++i) {
+        Component* c = o->components()[i].get();
+        if (typeid(*c) != typeid(TriggerProxy)) continue;
+        auto* proxy = static_cast<TriggerProxy*>(c);
+        if (!proxy->onTriggerEnter) continue;
+        // A copy: the callback may replace itself (a pooled object set up again).
+        auto callback = proxy->onTriggerEnter;
+        try {
+            callback(self, other);
+        } catch (...) {
+            LogException("the trigger callback of " + o->name());
+        }
+        if (!Takes(&self) || !Takes(&other)) return;
+    }
 }
 
 // ---- kept between steps ----
@@ -508,9 +549,21 @@ bool PhysicsInternals::ShapeStale(const Collider& c) {
 }
 
 WorldShape PhysicsInternals::ReadShape(Collider& c) {
-    WorldShape s = c.worldShape();
+    const Transform* t = c.transform();
+    const Quat rotation = t->rotation();
+    const Vec3 scale = t->lossyScale();
+    WorldShape s;
+    if (c.live_ && !c.shapeStale_ && SameBits(rotation, c.builtRotation_) && SameBits(scale, c.builtScale_)) {
+        // Only moved (an item on a belt or a path): the kept shape around its new centre.
+        s = c.cached_;
+        s.MoveTo(t->TransformPoint(c.center_));
+    } else {
+        s = c.BuildShape(t->TransformPoint(c.center_), rotation, scale);
+        c.builtRotation_ = rotation;
+        c.builtScale_ = scale;
+    }
     // Read after the shape: that query brought the transform's world values up to date.
-    c.seenVersion_ = c.transform()->worldVersion();
+    c.seenVersion_ = t->worldVersion();
     c.shapeStale_ = false;
     return s;
 }
@@ -529,6 +582,7 @@ void PhysicsInternals::Leave(World& w, Collider* c) {
         w.sweep[static_cast<std::size_t>(c->sweepIndex_)].collider = nullptr;
         c->sweepIndex_ = -1;
         w.sweepHoles = true;
+        ++w.sweepTurnover;
     }
     if (c->changed_) {
         w.changed.erase(std::find(w.changed.begin(), w.changed.end(), c));
@@ -562,7 +616,6 @@ void PhysicsInternals::RemovePair(Collider* c, Collider* o) {
 namespace {
 
 void SetExtent(SweepEntry& e, const Bounds& b, int axis) {
-    e.box = b;
     e.min = Comp(b.min, axis);
     e.max = Comp(b.max, axis);
     // A shape that is not a number meets nothing: kept at the far end, out of every query's way.
@@ -586,33 +639,52 @@ void PhysicsInternals::UpdateSweep(World& w) {
         w.sweepHoles = false;
     }
     std::size_t moved = 0;
+    // Entries before `first` kept their place and extent: their reach and indices stand.
+    std::size_t first = joinedOrLeft ? 0 : list.size();
     for (Collider* c : w.changed) {
         if (!c->live_) continue;
         if (c->sweepIndex_ < 0) {
             c->sweepIndex_ = static_cast<int>(list.size());
-            list.push_back({0, 0, 0, {}, c});
+            list.push_back({0, 0, 0, c});
             joinedOrLeft = true;
+            ++w.sweepTurnover;
         }
-        SetExtent(list[static_cast<std::size_t>(c->sweepIndex_)], c->cached_.bounds, w.sweepAxis);
+        const auto at = static_cast<std::size_t>(c->sweepIndex_);
+        SetExtent(list[at], c->cached_.bounds, w.sweepAxis);
+        first = std::min(first, at);
         ++moved;
     }
-    if (joinedOrLeft && ChooseSweepAxis(w)) moved = list.size();
+    // Pooled items come and go every few steps; the axis is looked at again once a good part of
+    // the list (or the first few of a new one) has. It only speeds the search: the overlaps found
+    // are the same along any axis.
+    if (w.sweepTurnover > std::max<std::size_t>(8, list.size() / 2)) {
+        w.sweepTurnover = 0;
+        if (ChooseSweepAxis(w)) moved = list.size();
+    }
     if (moved > 8 + list.size() / 4) {
         std::sort(list.begin(), list.end(), MinLess);
+        first = 0;
     } else {
-        for (std::size_t i = 1; i < list.size(); ++i)
-            for (std::size_t j = i; j > 0 && MinLess(list[j], list[j - 1]); --j) std::swap(list[j], list[j - 1]);
+        // Insertion from the first changed entry on: what lies before it is sorted already.
+        for (std::size_t i = std::max<std::size_t>(first, 1); i < list.size(); ++i) {
+            if (!MinLess(list[i], list[i - 1])) continue;
+            const SweepEntry e = list[i];
+            std::size_t j = i;
+            for (; j > 0 && MinLess(e, list[j - 1]); --j) list[j] = list[j - 1];
+            list[j] = e;
+            first = std::min(first, j);
+        }
     }
-    float reach = -std::numeric_limits<float>::infinity();
-    for (std::size_t i = 0; i < list.size(); ++i) {
+    float reach = first == 0 ? -std::numeric_limits<float>::infinity() : list[first - 1].reach;
+    for (std::size_t i = first; i < list.size(); ++i) {
         list[i].collider->sweepIndex_ = static_cast<int>(i);
         reach = std::max(reach, list[i].max);
         list[i].reach = reach;
     }
 }
 
-// Sweeps along the axis the colliders are most spread over, looked at again when colliders come or
-// go. Another axis takes over only once it is clearly wider, since changing costs a full sort.
+// Sweeps along the axis the colliders are most spread over, looked at again when many colliders
+// came or went. Another axis takes over only once it is clearly wider, since changing costs a full sort.
 // Returns whether it changed (every extent is then measured anew).
 bool PhysicsInternals::ChooseSweepAxis(World& w) {
     std::vector<SweepEntry>& list = w.sweep;
@@ -647,7 +719,7 @@ void PhysicsInternals::FindNewPairs(World& w, Collider* c) {
     const SweepEntry& self = list[at];
     auto consider = [&](const SweepEntry& e) {
         Collider* o = e.collider;
-        if (!e.box.Overlaps(self.box)) return;
+        if (!o->cached_.bounds.Overlaps(c->cached_.bounds)) return;
         if (!c->cachedTrigger_ && !o->cachedTrigger_) return;
         if (!Touching(*c, *o) || IsPaired(c, o)) return;
         AddPair(c, o);

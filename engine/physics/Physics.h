@@ -46,6 +46,8 @@ private:
     static void Unregister(Collider* c);
     // Drops the collider's overlaps now, so that the next step sees it as new.
     static void Forget(Collider* c);
+    // The collider may take part from the next step on (its object was activated, or it was enabled).
+    static void Wake(Collider* c);
     static void Register(Rigidbody* b);
     static void Unregister(Rigidbody* b);
 };

@@ -80,6 +80,7 @@ WorldShape WorldShape::Box(Vec3 center, Quat rotation, Vec3 halfExtents) {
         Vec3 a = s.axis[i] * h[i];
         reach += Vec3{std::fabs(a.x), std::fabs(a.y), std::fabs(a.z)};
     }
+    s.reach = reach;
     s.bounds = {center - reach, center + reach};
     return s;
 }
@@ -90,6 +91,7 @@ WorldShape WorldShape::Sphere(Vec3 center, float radius) {
     s.center = center;
     s.radius = std::fabs(radius);
     Vec3 r{s.radius, s.radius, s.radius};
+    s.reach = r;
     s.bounds = {center - r, center + r};
     return s;
 }

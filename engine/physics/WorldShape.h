@@ -15,9 +15,15 @@ struct WorldShape {
     Vec3 half;                                         // box: half extents along axis[]
     float radius = 0;                                  // sphere
     Bounds bounds;
+    Vec3 reach;  // the bounds are center ± reach
 
     static WorldShape Box(Vec3 center, Quat rotation, Vec3 halfExtents);
     static WorldShape Sphere(Vec3 center, float radius);
+    // The same shape around another centre: what Box or Sphere would build there.
+    void MoveTo(Vec3 c) {
+        center = c;
+        bounds = {c - reach, c + reach};
+    }
 
     bool operator==(const WorldShape&) const = default;
 };

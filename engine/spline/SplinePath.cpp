@@ -61,8 +61,31 @@ void SplinePath::Rebuild() const {
     world_.clear();
     const Transform* t = transform();
     for (Vec3 p : points_) world_.push_back(space_ == SplineSpace::Local && t ? t->TransformPoint(p) : p);
+    segments_.clear();
     lengths_.clear();
     if (world_.size() < 2) return;
+    // Centripetal Catmull-Rom between world_[seg] and world_[seg + 1]; the ends are extended by
+    // mirroring, so a two-point path is a straight line.
+    const std::size_t n = world_.size();
+    for (std::size_t seg = 0; seg + 1 < n; ++seg) {
+        Segment s{};
+        s.p1 = world_[seg];
+        s.p2 = world_[seg + 1];
+        float d12 = Distance(s.p1, s.p2);
+        s.degenerate = d12 < 1e-6f;
+        if (!s.degenerate) {
+            s.p0 = seg > 0 ? world_[seg - 1] : s.p1 * 2.0f - s.p2;
+            s.p3 = seg + 2 < n ? world_[seg + 2] : s.p2 * 2.0f - s.p1;
+            // A repeated neighbour would make a zero knot interval: mirror instead.
+            if (Distance(s.p0, s.p1) < 1e-6f) s.p0 = s.p1 * 2.0f - s.p2;
+            if (Distance(s.p2, s.p3) < 1e-6f) s.p3 = s.p2 * 2.0f - s.p1;
+            s.t0 = 0;
+            s.t1 = s.t0 + std::sqrt(Distance(s.p0, s.p1));
+            s.t2 = s.t1 + std::sqrt(d12);
+            s.t3 = s.t2 + std::sqrt(Distance(s.p2, s.p3));
+        }
+        segments_.push_back(s);
+    }
     lengths_.push_back(0);
     double total = 0;
     for (std::size_t seg = 0; seg + 1 < world_.size(); ++seg) {
@@ -76,22 +99,11 @@ void SplinePath::Rebuild() const {
     }
 }
 
-// Centripetal Catmull-Rom between world_[seg] and world_[seg + 1]; the ends are extended by
-// mirroring, so a two-point path is a straight line.
 Vec3 SplinePath::SegmentPoint(std::size_t seg, float u) const {
-    const std::size_t n = world_.size();
-    Vec3 p1 = world_[seg], p2 = world_[seg + 1];
-    float d12 = Distance(p1, p2);
-    if (d12 < 1e-6f) return LerpUnclamped(p1, p2, u);
-    Vec3 p0 = seg > 0 ? world_[seg - 1] : p1 * 2.0f - p2;
-    Vec3 p3 = seg + 2 < n ? world_[seg + 2] : p2 * 2.0f - p1;
-    // A repeated neighbour would make a zero knot interval: mirror instead.
-    if (Distance(p0, p1) < 1e-6f) p0 = p1 * 2.0f - p2;
-    if (Distance(p2, p3) < 1e-6f) p3 = p2 * 2.0f - p1;
-    float t0 = 0;
-    float t1 = t0 + std::sqrt(Distance(p0, p1));
-    float t2 = t1 + std::sqrt(d12);
-    float t3 = t2 + std::sqrt(Distance(p2, p3));
+    const Segment& s = segments_[seg];
+    if (s.degenerate) return LerpUnclamped(s.p1, s.p2, u);
+    const Vec3 p0 = s.p0, p1 = s.p1, p2 = s.p2, p3 = s.p3;
+    const float t0 = s.t0, t1 = s.t1, t2 = s.t2, t3 = s.t3;
     float t = t1 + (t2 - t1) * u;
     Vec3 a1 = p0 * ((t1 - t) / (t1 - t0)) + p1 * ((t - t0) / (t1 - t0));
     Vec3 a2 = p1 * ((t2 - t) / (t2 - t1)) + p2 * ((t - t1) / (t2 - t1));

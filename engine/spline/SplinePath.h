@@ -40,6 +40,13 @@ public:
 
 private:
     friend class SplineFollower;
+    // A segment's control points and knots, fixed while the curve is: a point on it costs only
+    // the blend of its four points.
+    struct Segment {
+        Vec3 p0, p1, p2, p3;
+        float t0, t1, t2, t3;
+        bool degenerate;  // its ends coincide: a straight blend of them
+    };
     void Rebuild() const;
     void EnsureCurrent() const;
     Vec3 SegmentPoint(std::size_t segment, float t) const;
@@ -51,6 +58,7 @@ private:
     // The curve in world space and its cumulative sampled length, rebuilt when the points change
     // or, for local points, when the object moves.
     mutable std::vector<Vec3> world_;
+    mutable std::vector<Segment> segments_;
     mutable std::vector<double> lengths_;
     mutable bool dirty_ = true;
     mutable Vec3 builtPosition_;

@@ -36,6 +36,11 @@ constexpr int kMaxRetryGap = 64;
 // starts over: a small disk is enough, and that space stays the journal's, reused from its start.
 constexpr int kCheckpointPages = 32;
 constexpr int kJournalLimitBytes = (kCheckpointPages + 16) * (4096 + 24);
+// With a commit interval (headless runs, a commit per game second, thousands of game seconds a
+// wall second) the WAL is folded back at this many pages instead: at 32, a fast-forwarded hour
+// would sync the disk some 225 times, which costs more than the whole simulation. A full disk
+// still folds it back at once.
+constexpr int kIntervalCheckpointPages = 512;
 // Should the thread fall behind (a run faster than the disk's syncs), the game folds it back itself
 // at this size, or as soon as the disk has no room for it to grow.
 constexpr int kForcedCheckpointPages = 1000;
@@ -43,9 +48,12 @@ constexpr int kForcedCheckpointPages = 1000;
 constexpr std::size_t kQuoteChars = 200;
 
 constexpr const char* kCreateTable = "CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER, value)";
-constexpr const char* kUpsert =
-    "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) "
-    "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
+// An upsert of `rows` keys: parameters 3k+1, 3k+2, 3k+3 are the key, type and value of row k.
+std::string UpsertOf(int rows) {
+    std::string sql = "INSERT INTO prefs(key, type, value) VALUES(?, ?, ?)";
+    for (int i = 1; i < rows; ++i) sql += ", (?, ?, ?)";
+    return sql + " ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
+}
 
 // Finalises a statement when the open-time checks leave early.
 struct Statement {
@@ -67,20 +75,19 @@ std::string ColumnText(sqlite3_stmt* stmt, int column) {
 // disk, a lock, memory) says nothing about what is in it.
 bool IsDamage(int rc) { return (rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB; }
 
-void BindKey(sqlite3_stmt* stmt, std::string_view key) {
-    sqlite3_bind_text64(stmt, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-}
-
-void BindValue(sqlite3_stmt* stmt, const PrefValue& value) {
-    sqlite3_bind_int(stmt, 2, static_cast<int>(value.index()));
+// Binds row `row` of an upsert (UpsertOf).
+void BindRow(sqlite3_stmt* stmt, int row, std::string_view key, const PrefValue& value) {
+    const int at = 3 * row;
+    sqlite3_bind_text64(stmt, at + 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+    sqlite3_bind_int(stmt, at + 2, static_cast<int>(value.index()));
     if (const auto* i = std::get_if<int32_t>(&value)) {
-        sqlite3_bind_int(stmt, 3, *i);
+        sqlite3_bind_int(stmt, at + 3, *i);
     } else if (const auto* f = std::get_if<float>(&value)) {
         // Every float is exactly a double, so the REAL reads back to the same bits.
-        sqlite3_bind_double(stmt, 3, static_cast<double>(*f));
+        sqlite3_bind_double(stmt, at + 3, static_cast<double>(*f));
     } else {
         const std::string& s = std::get<std::string>(value);
-        sqlite3_bind_text64(stmt, 3, s.data(), s.size(), SQLITE_STATIC, SQLITE_UTF8);
+        sqlite3_bind_text64(stmt, at + 3, s.data(), s.size(), SQLITE_STATIC, SQLITE_UTF8);
     }
 }
 
@@ -264,15 +271,14 @@ void SetAside(Opened& opened) {
     sqlite3* db = opened.db;
     Statement upsert, remove;
     bool ok = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK &&
-              sqlite3_prepare_v2(db, kUpsert, -1, &upsert.stmt, nullptr) == SQLITE_OK &&
+              sqlite3_prepare_v2(db, UpsertOf(1).c_str(), -1, &upsert.stmt, nullptr) == SQLITE_OK &&
               sqlite3_prepare_v2(db, "DELETE FROM prefs WHERE rowid = ?1", -1, &remove.stmt, nullptr) == SQLITE_OK;
     for (const BadRow& row : opened.bad) {
         if (!ok) break;
         // Both are bound without a copy, so they must live until the step.
         const std::string aside = row.key + kAsideSuffix;
         const PrefValue value(row.text);
-        BindKey(upsert.stmt, aside);
-        BindValue(upsert.stmt, value);
+        BindRow(upsert.stmt, 0, aside, value);
         ok = sqlite3_step(upsert.stmt) == SQLITE_DONE;
         sqlite3_reset(upsert.stmt);
         sqlite3_bind_int64(remove.stmt, 1, row.rowid);
@@ -506,15 +512,18 @@ std::size_t PreferenceStore::ResetCurrent() {
 
 PreferenceStore::PreferenceStore(sqlite3* db, std::filesystem::path file, EntryMap values, Journal journal)
     : db_(db), file_(std::move(file)), values_(std::move(values)), wal_(!file_.empty() && journal == Journal::Wal) {
-    sqlite3_prepare_v3(db_, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr);
+    for (std::size_t rows = 1; rows <= kMostRows; ++rows)
+        sqlite3_prepare_v3(db_, UpsertOf(static_cast<int>(rows)).c_str(), -1, SQLITE_PREPARE_PERSISTENT,
+                           &upserts_[rows - 1], nullptr);
     sqlite3_prepare_v3(db_, "DELETE FROM prefs", -1, SQLITE_PREPARE_PERSISTENT, &deleteAll_, nullptr);
     sqlite3_prepare_v3(db_, "BEGIN IMMEDIATE", -1, SQLITE_PREPARE_PERSISTENT, &begin_, nullptr);
     sqlite3_prepare_v3(db_, "COMMIT", -1, SQLITE_PREPARE_PERSISTENT, &commit_, nullptr);
     sqlite3_prepare_v3(db_, "ROLLBACK", -1, SQLITE_PREPARE_PERSISTENT, &rollback_, nullptr);
     // The store folds the WAL back itself (this replaces SQLite's automatic checkpoints).
+    checkpointPages_ = kCheckpointPages;
     if (wal_) {
         sqlite3_wal_hook(db_, &PreferenceStore::OnWalCommit, this);
-        checkpointAt_ = kCheckpointPages;
+        checkpointAt_ = checkpointPages_;
         checkpointer_ = std::make_unique<Checkpointer>(file_);
     }
     marked_.reserve(64);
@@ -599,7 +608,8 @@ PreferenceStore::~PreferenceStore() {
                    " writes that could not be saved (" + lastError_ + ")");
     Rollback();
     checkpointer_.reset();  // closing the last connection folds the WAL back and removes it
-    for (sqlite3_stmt* s : {upsert_, deleteAll_, begin_, commit_, rollback_}) sqlite3_finalize(s);
+    for (sqlite3_stmt* s : upserts_) sqlite3_finalize(s);
+    for (sqlite3_stmt* s : {deleteAll_, begin_, commit_, rollback_}) sqlite3_finalize(s);
     sqlite3_close_v2(db_);
 }
 
@@ -633,15 +643,14 @@ std::vector<std::pair<std::string, PrefValue>> PreferenceStore::Entries() const 
     std::vector<std::pair<std::string, PrefValue>> entries;
     entries.reserve(values_.size());
     for (const auto& [key, entry] : values_) entries.emplace_back(key, entry.value);
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     return entries;
 }
 
 // ---- writes: the map changes, the key is marked ----
 
 PreferenceStore::EntryMap::iterator PreferenceStore::Slot(std::string_view key) {
-    auto it = values_.lower_bound(key);
-    if (it != values_.end() && it->first == key) return it;
-    return values_.emplace_hint(it, std::string(key), Entry{});
+    return values_.try_emplace(std::string(key)).first;
 }
 
 void PreferenceStore::Mark(EntryMap::value_type& entry) {
@@ -703,7 +712,11 @@ void PreferenceStore::DeleteAll() {
 
 // ---- commits ----
 
-void PreferenceStore::SetCommitInterval(float seconds) { interval_ = seconds > 0 ? seconds : 0; }
+void PreferenceStore::SetCommitInterval(float seconds) {
+    interval_ = seconds > 0 ? seconds : 0;
+    checkpointPages_ = interval_ > 0 ? kIntervalCheckpointPages : kCheckpointPages;
+    checkpointAt_ = std::max(walFrames_, checkpointPages_);
+}
 
 void PreferenceStore::EndFrame(float seconds) {
     if (pending_ == 0) {
@@ -745,14 +758,18 @@ bool PreferenceStore::Commit() {
 }
 
 bool PreferenceStore::WriteMarked() {
-    if (!Run(begin_)) return false;
+    // One statement is a transaction of its own, landing whole or not at all.
+    const bool oneStatement = !clearAll_ && marked_.size() <= kMostRows;
+    if (!oneStatement && !Run(begin_)) return false;
     bool ok = !clearAll_ || Run(deleteAll_);
-    for (std::size_t i = 0; ok && i < marked_.size(); ++i) {
-        BindKey(upsert_, marked_[i]->first);
-        BindValue(upsert_, marked_[i]->second.value);
-        ok = Run(upsert_);
+    for (std::size_t i = 0; ok && i < marked_.size();) {
+        const std::size_t rows = std::min(kMostRows, marked_.size() - i);
+        sqlite3_stmt* upsert = upserts_[rows - 1];
+        for (std::size_t row = 0; row < rows; ++row, ++i)
+            BindRow(upsert, static_cast<int>(row), marked_[i]->first, marked_[i]->second.value);
+        ok = Run(upsert);
     }
-    ok = ok && Run(commit_);
+    ok = ok && (oneStatement || Run(commit_));
     if (!ok) Rollback();
     return ok;
 }
@@ -788,7 +805,7 @@ void PreferenceStore::Failed() {
 void PreferenceStore::KeepJournalSmall() {
     if (!wal_ || walFrames_ < checkpointAt_) return;
     // Asked again a little later should this one not let the WAL start over (a reader in the way).
-    checkpointAt_ = walFrames_ + kCheckpointPages / 4;
+    checkpointAt_ = walFrames_ + checkpointPages_ / 4;
     if (checkpointer_ && checkpointer_->running() && walFrames_ < kForcedCheckpointPages) checkpointer_->Request();
     else Checkpoint();
 }
@@ -801,7 +818,7 @@ void PreferenceStore::Checkpoint() {
 
 int PreferenceStore::OnWalCommit(void* self, sqlite3*, const char*, int frames) {
     auto* store = static_cast<PreferenceStore*>(self);
-    if (frames < store->walFrames_) store->checkpointAt_ = kCheckpointPages;  // the WAL started over
+    if (frames < store->walFrames_) store->checkpointAt_ = store->checkpointPages_;  // the WAL started over
     store->walFrames_ = frames;
     return SQLITE_OK;
 }

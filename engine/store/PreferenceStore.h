@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <map>
+#include <unordered_map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -111,7 +111,12 @@ private:
         PrefValue value;
         bool marked = false;  // written since the last commit
     };
-    using EntryMap = std::map<std::string, Entry, std::less<>>;
+    // Looked up by hash: the game sets a handful of keys many times a game second.
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
+    };
+    using EntryMap = std::unordered_map<std::string, Entry, KeyHash, std::equal_to<>>;
     class Checkpointer;
 
     PreferenceStore(sqlite3* db, std::filesystem::path file, EntryMap values, Journal journal);
@@ -128,7 +133,10 @@ private:
 
     sqlite3* db_ = nullptr;
     std::filesystem::path file_;
-    sqlite3_stmt* upsert_ = nullptr;
+    // upserts_[n - 1] writes n keys in one statement: a commit of up to kMostRows keys is that one
+    // statement alone, which costs SQLite far less than a transaction with a statement per key.
+    static constexpr std::size_t kMostRows = 16;
+    sqlite3_stmt* upserts_[kMostRows] = {};
     sqlite3_stmt* deleteAll_ = nullptr;
     sqlite3_stmt* begin_ = nullptr;
     sqlite3_stmt* commit_ = nullptr;
@@ -145,6 +153,7 @@ private:
     int retryGap_ = 0;
     int walFrames_ = 0;     // pages in the WAL after the last commit
     int checkpointAt_ = 0;  // WAL pages at which the next checkpoint is asked for
+    int checkpointPages_ = 0;  // how full the WAL is let grow: more with a commit interval
     std::unique_ptr<Checkpointer> checkpointer_;
     bool wal_ = false;  // the journal is a write-ahead log (a file store's default)
     std::function<void()> committed_;

@@ -45,6 +45,10 @@ public:
     const std::vector<std::string>& onClickNames() const { return onClickNames_; }
     void SetOnClickNames(std::vector<std::string> names) { onClickNames_ = std::move(names); }
 
+protected:
+    // Pressed, not stepped.
+    bool Steps() const override { return false; }
+
 private:
     // A member function kept as its bytes, so that listeners stay comparable plain values.
     using Key = std::array<unsigned char, 2 * sizeof(void*)>;

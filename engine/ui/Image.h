@@ -41,6 +41,10 @@ public:
     bool preserveAspect() const { return preserveAspect_; }
     void SetPreserveAspect(bool value) { preserveAspect_ = value; }
 
+protected:
+    // Drawn, not stepped (a subclass with a Start or an Update answers true).
+    bool Steps() const override { return false; }
+
 private:
     const Sprite* sprite_ = nullptr;
     std::string spritePath_;

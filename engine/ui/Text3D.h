@@ -19,6 +19,10 @@ public:
     Color color() const { return color_; }
     void SetColor(Color c) { color_ = c; }
 
+protected:
+    // Drawn, not stepped.
+    bool Steps() const override { return false; }
+
 private:
     std::string text_;
     float fontSize_ = 1;

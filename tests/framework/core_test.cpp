@@ -64,11 +64,13 @@ TEST_F(CoreTest, SceneSingletonIsFoundCreatedAndDuplicatesRemoveThemselves) {
     EXPECT_TRUE(engine::Log::Contains(engine::LogLevel::Warning, "has instance destory Hosted"));
     EXPECT_EQ(&Hosted::Instance(), first);
 
-    // Once its object is gone, Instance makes a new object named after the type.
+    // Once its object is gone, Instance makes a new object named after the type (the freed one's
+    // memory may be reused, so it is told apart by its id).
+    const uint64_t holderId = holder->id();
     scene.Destroy(holder);
     test::StepFrames(1);
     Hosted& made = Hosted::Instance();
-    EXPECT_NE(&made, first);
+    EXPECT_NE(made.gameObject()->id(), holderId);
     EXPECT_EQ(made.gameObject()->name(), "Hosted");
 }
 

@@ -166,13 +166,13 @@ public:
 };
 
 // What the late game writes within a frame: a few counters and the coin text.
-void PlayFrame(PreferenceStore& store, int frame) {
+void PlayFrame(PreferenceStore& store, int frame, float seconds = 1.0f / 60.0f) {
     store.SetInt("Floor(Clone)_Sword_GetNum", frame % 50);
     store.SetInt("Floor(Clone)_Axe_GetNum", frame % 30);
     store.SetInt("MeltingNum", frame % 70);
     store.SetInt("HorseTakeCoin", frame % 90);
     store.SetString("Coin", std::to_string(1000000000 + frame));
-    store.EndFrame(1.0f / 60.0f);
+    store.EndFrame(seconds);
 }
 
 void WriteKeysOfALateGame(PreferenceStore& store) {
@@ -199,6 +199,28 @@ TEST(SaveFaultsTest, ASmallDiskTakesEveryCommitOfALongSession) {
     }
     store.reset();
     EXPECT_EQ(OpenClean(dir.path())->GetString("Coin"), std::to_string(1000000000 + 2999));
+}
+
+// The same fast-forwarded headless, a commit per game second at five frames a second: the journal
+// may grow further between fold-backs there, and a disk without room for that folds it back at once.
+TEST(SaveFaultsTest, ASmallDiskTakesEveryCommitOfAFastForwardedSession) {
+    TempDir dir;
+    SmallDisk disk(1 << 30);
+    WriteKeysOfALateGame(*OpenClean(dir.path()));
+    disk.SetFree(192 * 1024);
+    auto store = OpenClean(dir.path());
+    store->SetCommitInterval(1);
+    constexpr int kFrames = 5 * 1200;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        PlayFrame(*store, frame, 0.2f);
+        ASSERT_EQ(store->saveProblem(), "") << "frame " << frame;
+        if (frame % 5 == 4) {
+            ASSERT_EQ(store->PendingWrites(), 0u) << "frame " << frame;
+        }
+    }
+    EXPECT_GT(disk.refused(), 0);  // the journal did reach the end of the disk
+    store.reset();
+    EXPECT_EQ(OpenClean(dir.path())->GetString("Coin"), std::to_string(1000000000 + kFrames - 1));
 }
 
 // Once its journal has its working size, the game saves on with no byte free at all.

@@ -28,6 +28,9 @@ public:
 
     static void RegisterComponent();
 
+protected:
+    bool Steps() const override { return true; }  // it counts on in its Update
+
 private:
     void Show();
 };

@@ -37,10 +37,13 @@ constexpr int kMaxRetryGap = 64;
 constexpr int kCheckpointPages = 32;
 constexpr int kJournalLimitBytes = (kCheckpointPages + 16) * (4096 + 24);
 // With a commit interval (headless runs, a commit per game second, thousands of game seconds a
-// wall second) the WAL is folded back at this many pages instead: at 32, a fast-forwarded hour
-// would sync the disk some 225 times, which costs more than the whole simulation. A full disk
-// still folds it back at once.
-constexpr int kIntervalCheckpointPages = 512;
+// wall second) the store holds its file alone and folds the WAL back itself at this many pages
+// instead (8 MB): at 32, a fast-forwarded hour would sync the disk some 225 times, which costs more
+// than the whole simulation, and even at 512 its syncs cost a sixth of it. The file keeps that size
+// when the WAL starts over: writing over pages the system already holds costs less than growing
+// the file page by page again. A full disk still folds it back at once.
+constexpr int kIntervalCheckpointPages = 2048;
+constexpr int kIntervalJournalLimitBytes = (kIntervalCheckpointPages + 16) * (4096 + 24);
 // Should the thread fall behind (a run faster than the disk's syncs), the game folds it back itself
 // at this size, or as soon as the disk has no room for it to grow.
 constexpr int kForcedCheckpointPages = 1000;
@@ -716,6 +719,27 @@ void PreferenceStore::SetCommitInterval(float seconds) {
     interval_ = seconds > 0 ? seconds : 0;
     checkpointPages_ = interval_ > 0 ? kIntervalCheckpointPages : kCheckpointPages;
     checkpointAt_ = std::max(walFrames_, checkpointPages_);
+    if (wal_) HoldExclusively(interval_ > 0);
+}
+
+void PreferenceStore::HoldExclusively(bool hold) {
+    if (hold == exclusive_) return;
+    Commit();
+    if (hold) {
+        // The thread's connection could not read the file any more: the rare fold-backs are the game's.
+        if (checkpointer_) checkpointer_->WaitIdle();
+        checkpointer_.reset();
+    }
+    sqlite3_exec(db_, hold ? "PRAGMA locking_mode=EXCLUSIVE" : "PRAGMA locking_mode=NORMAL", nullptr, nullptr, nullptr);
+    const std::string limit =
+        "PRAGMA journal_size_limit=" + std::to_string(hold ? kIntervalJournalLimitBytes : kJournalLimitBytes);
+    sqlite3_exec(db_, limit.c_str(), nullptr, nullptr, nullptr);
+    // The mode takes (or gives back) its locks at the next write: an empty one does it now. Should
+    // another process be in the way, the next commit takes them.
+    sqlite3_exec(db_, "BEGIN IMMEDIATE; COMMIT", nullptr, nullptr, nullptr);
+    Rollback();
+    exclusive_ = hold;
+    if (!hold) checkpointer_ = std::make_unique<Checkpointer>(file_);
 }
 
 void PreferenceStore::EndFrame(float seconds) {

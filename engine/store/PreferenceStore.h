@@ -96,7 +96,9 @@ public:
     // Called after each commit that saved something (never for a frame without writes, nor for a
     // refused one): the browser starts copying its save folder out then.
     void SetCommitListener(std::function<void()> listener) { committed_ = std::move(listener); }
-    // Frame time between commits; 0 (the default) commits every frame.
+    // Frame time between commits; 0 (the default) commits every frame. While an interval is set, a
+    // file store holds its file alone (no other connection can read it until the store closes or
+    // the interval is set back to 0) and folds its WAL back itself: a commit then takes no lock.
     void SetCommitInterval(float seconds);
     float CommitInterval() const { return interval_; }
     // Writes not yet committed to the database.
@@ -127,6 +129,7 @@ private:
     bool Run(sqlite3_stmt* statement);
     void Rollback();
     void Failed();
+    void HoldExclusively(bool hold);
     void KeepJournalSmall();
     void Checkpoint();
     static int OnWalCommit(void* self, sqlite3* db, const char* name, int frames);
@@ -156,6 +159,7 @@ private:
     int checkpointPages_ = 0;  // how full the WAL is let grow: more with a commit interval
     std::unique_ptr<Checkpointer> checkpointer_;
     bool wal_ = false;  // the journal is a write-ahead log (a file store's default)
+    bool exclusive_ = false;  // the file's locks are held from one commit to the next
     std::function<void()> committed_;
     std::string problem_;     // saveProblem()
     std::string lastError_;   // SQLite's words for the last failed statement

@@ -29,6 +29,10 @@ public:
     bool bold() const { return bold_; }
     void SetBold(bool value) { bold_ = value; }
 
+protected:
+    // Drawn, not stepped (a subclass with a Start or an Update answers true).
+    bool Steps() const override { return false; }
+
 private:
     std::string text_;
     float fontSize_ = 36;

@@ -279,25 +279,35 @@ TEST(PreferenceStoreTest, ACommitRefusedByTheDatabaseIsRetriedFromMemory) {
 }
 
 // Headless runs commit once per game second: the frames in between land together at that commit.
+// The store holds its file alone then, so what it has saved is read from a copy of its files, which
+// is what a process killed at that moment would leave.
 TEST(PreferenceStoreTest, WithACommitIntervalTheFramesOfItLandTogether) {
     TempDir dir;
     auto game = OpenClean(dir.path());
     game->SetCommitInterval(1.0f);
+    auto saved = [&] {
+        TempDir copy;
+        for (const char* name : {"prefs.sqlite3", "prefs.sqlite3-wal"})
+            if (fs::exists(dir.path() / name)) fs::copy_file(dir.path() / name, copy.path() / name);
+        return OpenClean(copy.path())->Entries();
+    };
+    std::string message;
+    EXPECT_EQ(PreferenceStore::OpenFile(dir.path(), &message), nullptr);
+    EXPECT_NE(message.find("locked"), std::string::npos) << message;
     for (int frame = 1; frame < 60; ++frame) {
         game->SetInt("frame", frame);
         game->SetInt("frame_" + std::to_string(frame % 3), frame);
         game->EndFrame(1.0f / 60.0f);
     }
     EXPECT_EQ(game->PendingWrites(), 2u * 59);
-    EXPECT_TRUE(OpenClean(dir.path())->Entries().empty());
+    EXPECT_TRUE(saved().empty());
     game->SetInt("frame", 60);
     game->EndFrame(1.0f / 60.0f);
     EXPECT_EQ(game->PendingWrites(), 0u);
-    {
-        auto reader = OpenClean(dir.path());
-        EXPECT_EQ(reader->GetInt("frame"), 60);
-        EXPECT_EQ(reader->GetInt("frame_2"), 59);
-    }
+    const auto rows = saved();
+    const std::vector<std::pair<std::string, PrefValue>> expected = {
+        {"frame", 60}, {"frame_0", 57}, {"frame_1", 58}, {"frame_2", 59}};
+    EXPECT_EQ(rows, expected);
     // Idle frames do not count towards the next second: a write is committed a second after it.
     for (int frame = 0; frame < 120; ++frame) game->EndFrame(1.0f / 60.0f);
     game->SetInt("frame", 61);
@@ -305,6 +315,9 @@ TEST(PreferenceStoreTest, WithACommitIntervalTheFramesOfItLandTogether) {
     EXPECT_EQ(game->PendingWrites(), 1u);
     game->EndFrame(1.0f / 60.0f);
     EXPECT_EQ(game->PendingWrites(), 0u);
+    // Without the interval the file is open to other readers again.
+    game->SetCommitInterval(0);
+    EXPECT_EQ(OpenClean(dir.path())->GetInt("frame"), 61);
 }
 
 TEST(PreferenceStoreTest, AnEmptyFileIsANewStoreNotDamage) {

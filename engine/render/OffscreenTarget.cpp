@@ -10,6 +10,7 @@
 #include "engine/render/Png.h"
 #endif
 #include "engine/render/Renderer.h"
+#include "engine/render/Workers.h"
 
 namespace engine::render {
 
@@ -79,6 +80,7 @@ void DropShots() {
 }  // namespace
 
 bool SaveScreenshot(const std::filesystem::path& file, std::string& error) {
+    Workers::Warm();  // they start while the frame is drawn, and compress it
     Vec2 size = Input::screenSize();
     const int w = static_cast<int>(std::lround(size.x)), h = static_cast<int>(std::lround(size.y));
     if (g_shots && (g_shots->width() != w || g_shots->height() != h)) DropShots();

@@ -294,6 +294,45 @@ TEST_F(RendererTest, TextNeverSpillsOutOfItsRectangle) {
     EXPECT_GE(ink.x0, 270 - 75 - 1);
 }
 
+// A frame's new text sizes are drawn by one face set to each size in turn, a size asked for again
+// later by a face of its own: the letters come out the same either way.
+TEST_F(RendererTest, TextIsTheSameWhicheverFaceDrawsIt) {
+    Input::SetScreenSize({540, 960});
+    GameObject* canvas = NewCanvas();
+    const struct {
+        const char* text;
+        float size;
+        bool bold;
+    } texts[] = {{"Forge 123", 60, false}, {"Level 20", 36, true}, {"9,876,543", 44, false}, {"Max", 36, false}};
+    std::vector<Text*> widgets;
+    for (const auto& t : texts) {
+        auto* text = NewWidget(t.text, canvas, {0, 300.0f - 200.0f * static_cast<float>(widgets.size())}, {1000, 150})
+                         ->AddComponent<Text>();
+        text->SetText(t.text);
+        text->SetFontSize(t.size);
+        text->SetBold(t.bold);
+        widgets.push_back(text);
+    }
+    auto shared = Frame();  // every size new: one face per weight draws them all
+
+    // Another renderer sees every size once before, with other words: now each gets a face of its own.
+    OffscreenTarget own(540, 960);
+    ASSERT_TRUE(own.ok());
+    for (Text* w : widgets) w->SetText(w->text() + "!");
+    own.Draw();
+    for (std::size_t i = 0; i < widgets.size(); ++i) widgets[i]->SetText(texts[i].text);
+    own.Draw();
+
+    int differing = 0, inked = 0;
+    for (int y = 0; y < 960; ++y)
+        for (int x = 0; x < 540; ++x) {
+            differing += !(shared->Pixel(x, y) == own.Pixel(x, y));
+            inked += shared->Pixel(x, y).r > 128;
+        }
+    EXPECT_GT(inked, 2000);
+    EXPECT_EQ(differing, 0);
+}
+
 // Fill amounts cut images: horizontal from either side, vertical, and radial from the bottom
 // clockwise (a quarter is the lower-left quadrant).
 TEST_F(RendererTest, FillAmountCutsTheImage) {

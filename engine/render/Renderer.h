@@ -144,6 +144,8 @@ private:
     // `alpha`: the canvas groups' product; `shade`: darkening of a held button's subtree.
     void DrawWidgets(const Transform* t, float alpha, float shade);
     void DrawImage(const Image& image, float alpha, float shade);
+    // The part of the output the interface may draw on now: inside the innermost mask.
+    SDL_Rect Visible() const;
     void DrawText(const Text& text, float alpha, float shade);
     void DrawSaveProblem();
 
@@ -158,6 +160,7 @@ private:
     FrameStats stats_;
     Vec2 screen_;           // game screen size (y up)
     float sx_ = 1, sy_ = 1; // game pixels → output pixels
+    int outW_ = 0, outH_ = 0;  // output pixels
     std::vector<Drawable> drawables_;
     std::vector<Item> items_;
     std::vector<Level> levels_;

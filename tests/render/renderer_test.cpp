@@ -19,6 +19,7 @@
 #include "engine/render/MeshGeometry.h"
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SpriteCache.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
@@ -424,6 +425,33 @@ TEST_F(RendererTest, AHeldButtonIsDrawnDarker) {
     Input::QueuePointer(Input::PointerAction::Move, {270, 480});
     test::StepFrames(1);
     EXPECT_TRUE(White(Frame()->Pixel(270, 480)));
+}
+
+// Of a tall panel sliding into view only the rows in view are made, and in every frame it looks as
+// it does drawn afresh; a panel wholly out of view is not made at all.
+TEST_F(RendererTest, ATallPanelIsMadeWhereItShowsAndLooksTheSameAsItSlidesIn) {
+    Input::SetScreenSize({540, 960});
+    GameObject* canvas = NewCanvas();
+    Image* panel = NewImage("Panel", canvas, {0, -1660}, {1000, 1800});  // 500 × 900 pixels, 100 in view
+    panel->SetSpritePath("Atlas/ui/panel_wood");
+    ASSERT_NE(panel->sprite(), nullptr);
+    Image* below = NewImage("Below", canvas, {0, -3000}, {1000, 1200});
+    below->SetSpritePath("Atlas/ui/cell");
+    OffscreenTarget sliding(540, 960);
+    ASSERT_TRUE(sliding.ok());
+    for (float y = -1660; y <= 0; y += 166) {
+        panel->rectTransform()->SetAnchoredPosition({0, y});
+        sliding.Draw();
+        EXPECT_EQ(sliding.renderer().sprites().cachedTextures(), 1u) << "the cell below the screen is not made";
+        auto fresh = Frame();
+        int differing = 0;
+        for (int py = 0; py < 960; ++py)
+            for (int px = 0; px < 540; ++px) differing += !(sliding.Pixel(px, py) == fresh->Pixel(px, py));
+        EXPECT_EQ(differing, 0) << "panel at " << y;
+    }
+    // Now in the middle: its wood face shows inside the frame.
+    EXPECT_FALSE(Black(sliding.Pixel(270, 480)));
+    EXPECT_EQ(Log::Count(LogLevel::Error), 0u);
 }
 
 // Every sprite of every shipped pack draws through the cache without an error, leaving ink in

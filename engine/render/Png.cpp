@@ -19,7 +19,7 @@ namespace {
 constexpr int kLevel = 1;
 // Bands of rows are compressed side by side, each on a thread of its own; a band of less than
 // this many bytes is not worth a thread.
-constexpr std::size_t kMinBandBytes = 96 * 1024;
+constexpr std::size_t kMinBandBytes = 256 * 1024;
 // Rows are turned into PNG's layout this many bytes at a time, so no copy of the frame is made.
 constexpr std::size_t kChunkBytes = 32 * 1024;
 

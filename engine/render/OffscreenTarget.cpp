@@ -11,7 +11,6 @@
 #include "engine/render/Png.h"
 #endif
 #include "engine/render/Renderer.h"
-#include "engine/render/TextRenderer.h"
 #include "engine/render/Workers.h"
 
 namespace engine::render {
@@ -101,7 +100,6 @@ bool SaveScreenshot(const std::filesystem::path& file, std::string& error) {
             return false;
         }
         g_shots = target.release();
-        g_shots->renderer().texts().WarmInBackground();
         AtWorldReset(DropShots);
     }
     g_shots->Draw();

@@ -18,6 +18,7 @@
 #include "engine/render/SpriteCache.h"
 #include "engine/render/SpriteRasterizer.h"
 #include "engine/render/TextRenderer.h"
+#include "engine/render/Workers.h"
 #include "engine/store/PreferenceStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -154,7 +155,35 @@ bool FillPolygon(const Image& img, std::vector<Vec2>& out, bool& fan) {
 Renderer::Renderer(SDL_Renderer* target)
     : target_(target), sprites_(std::make_unique<SpriteCache>(target)), texts_(std::make_unique<TextRenderer>(target)) {}
 
-Renderer::~Renderer() = default;
+Renderer::~Renderer() { FinishAhead(); }
+
+void Renderer::PrepareAhead() {
+    // The interface walked as it will be drawn, drawing nothing: which sprites at which sizes.
+    collecting_ = true;
+    wanted_.clear();
+    for (Canvas* canvas : Canvas::InDrawOrder()) {
+        if (!canvas->gameObject()->activeInHierarchy()) continue;
+        clips_.clear();
+        DrawWidgets(canvas->gameObject()->transform(), 1.0f, 1.0f);
+    }
+    clips_.clear();
+    SDL_RenderSetClipRect(target_, nullptr);
+    collecting_ = false;
+    const int pieces = sprites_->PrepareAhead(wanted_);
+    ahead_ = [this, pieces](int i) {
+        if (i < pieces) sprites_->RunAhead(i);
+        else texts_->WarmFaces();
+    };
+    Workers::Begin(pieces + 1, ahead_);
+    preparing_ = true;
+}
+
+void Renderer::FinishAhead() {
+    if (!preparing_) return;
+    Workers::Wait();
+    preparing_ = false;
+    sprites_->FinishAhead();
+}
 
 void Renderer::SetSpritePixelBudget(long pixels) { sprites_->SetPixelBudget(pixels); }
 
@@ -192,6 +221,9 @@ void Renderer::DrawFrame() {
     drawables_.clear();
     if (!cameras.empty())
         for (const Transform* root : Scene::Current().roots()) CollectScene(root, Affine::Identity());
+    // The first frame of a renderer that may make everything at once (a screenshot's) makes its
+    // sprites and readies its text faces on the worker threads while the scene is drawn.
+    if (frames_++ == 0 && sprites_->pixelBudget() < 0) PrepareAhead();
     clear_ = clear;
     firstCamera_ = true;
     for (Camera* c : cameras)
@@ -209,6 +241,7 @@ void Renderer::DrawFrame() {
     if (Input::GetMouseButtonDown(0)) pressStart_ = under;
     if (!Input::GetMouseButton(0)) pressStart_ = nullptr;
     pressed_ = under && under == pressStart_ ? under : nullptr;
+    FinishAhead();
     for (Canvas* canvas : Canvas::InDrawOrder()) {
         const GameObject* o = canvas->gameObject();
         if (!o->activeInHierarchy()) continue;
@@ -689,6 +722,7 @@ void Renderer::FlushScene() {
 }
 
 void Renderer::DrawLabels(std::vector<Label>& labels) {
+    FinishAhead();
     std::stable_sort(labels.begin(), labels.end(), [](const Label& a, const Label& b) { return a.depth > b.depth; });
     for (const Label& l : labels) {
         const Color c = l.text->color();
@@ -837,6 +871,10 @@ void Renderer::DrawImage(const Image& img, float alpha, float shade) {
         if (x1 < view.x || y1 < view.y || x0 > view.x + view.w || y0 > view.y + view.h) return;
     }
 
+    if (collecting_) {
+        if (sprite) wanted_.push_back({sprite, texW, texH, border});
+        return;
+    }
     const SpriteTexture* tex = nullptr;
     if (sprite) {
         tex = sprites_->Get(*sprite, texW, texH, border, rows);
@@ -899,6 +937,7 @@ void Renderer::DrawImage(const Image& img, float alpha, float shade) {
 }
 
 void Renderer::DrawText(const Text& text, float alpha, float shade) {
+    if (collecting_) return;
     const RectTransform* rt = text.rectTransform();
     if (!rt || text.text().empty()) return;
     Color col = text.color();

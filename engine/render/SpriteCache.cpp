@@ -202,6 +202,92 @@ const SpriteTexture* SpriteCache::Get(const Sprite& sprite, int width, int heigh
     return &ps.sizes.back().tex;
 }
 
+int SpriteCache::PrepareAhead(const std::vector<Request>& requests) {
+    ahead_.clear();
+    for (const Request& r : requests) {
+        const int width = std::clamp(r.width, 1, kMaxSide), height = std::clamp(r.height, 1, kMaxSide);
+        const int kq = std::max(1, static_cast<int>(std::lround(r.borderScale * 16.0f)));
+        auto found = sprites_.find(r.sprite->path);
+        if (found == sprites_.end()) found = sprites_.emplace(r.sprite->path, PerSprite{}).first;
+        PerSprite& ps = found->second;
+        if (ps.sprite != r.sprite) {
+            for (Entry& e : ps.sizes) DestroyBands(e.tex);
+            ps = PerSprite{};
+            ps.sprite = r.sprite;
+        }
+        if (ps.broken) continue;
+        const bool made = std::any_of(ps.sizes.begin(), ps.sizes.end(), [&](const Entry& e) {
+            return e.tex.width == width && e.tex.height == height && e.kq == kq;
+        });
+        if (made) continue;
+        // What the drawing is, read here: a variant loads the drawing it uses, which the workers
+        // then only look up.
+        DrawingInfo info;
+        std::string error;
+        if (!SpriteRasterizer::Describe(*r.sprite, info, error)) continue;  // Get reports it
+        const float k = static_cast<float>(kq) / 16.0f;
+        int left = static_cast<int>(std::lround(info.left * k)), right = static_cast<int>(std::lround(info.right * k));
+        int top = static_cast<int>(std::lround(info.top * k)), bottom = static_cast<int>(std::lround(info.bottom * k));
+        Entry e;
+        e.tex.width = width;
+        e.tex.height = height;
+        e.kq = kq;
+        e.lastUsed = frame_;
+        if (info.sliced && width > left + right && height > top + bottom) {
+            auto base = ps.bases.find(kq);
+            if (base == ps.bases.end()) {
+                base = ps.bases.emplace(kq, Bitmap{}).first;
+                const int bw = std::max(left + right + 1, static_cast<int>(std::lround(info.width * k)));
+                const int bh = std::max(top + bottom + 1, static_cast<int>(std::lround(info.height * k)));
+                ahead_.push_back({&ps, -1, &base->second, bw, bh, k, std::nullopt, {}});
+            }
+            e.base = &base->second;
+            e.left = left, e.top = top, e.right = right, e.bottom = bottom;
+            ps.sizes.push_back(std::move(e));
+        } else {
+            ps.sizes.push_back(std::move(e));
+            ahead_.push_back({&ps, static_cast<int>(ps.sizes.size()) - 1, nullptr, width, height, k, std::nullopt, {}});
+        }
+    }
+    return static_cast<int>(ahead_.size());
+}
+
+void SpriteCache::RunAhead(int piece) {
+    Ahead& a = ahead_[static_cast<std::size_t>(piece)];
+    a.made = SpriteRasterizer::Rasterize(*a.sprite->sprite, a.width, a.height, a.k, a.error);
+}
+
+void SpriteCache::FinishAhead() {
+    for (Ahead& a : ahead_) {
+        PerSprite& ps = *a.sprite;
+        if (!a.made) {
+            Log::Error(a.error);
+            for (Entry& e : ps.sizes) DestroyBands(e.tex);
+            ps.sizes.clear();
+            ps.bases.clear();
+            ps.broken = true;
+            continue;
+        }
+        spent_ += static_cast<long>(a.width) * a.height;
+        if (a.base) {
+            *a.base = std::move(*a.made);
+            continue;
+        }
+        Entry& e = ps.sizes[static_cast<std::size_t>(a.entry)];
+        pixels_.resize(static_cast<std::size_t>(a.width) * a.height);
+        const Rgba8* src = a.made->data();
+        for (std::size_t i = 0; i < pixels_.size(); ++i) pixels_[i] = Argb(src[i]);
+        SpriteTexture::Band band{Upload(pixels_.data(), a.width, a.height), 0, a.height, a.made->Opaque()};
+        if (!band.texture) {
+            Log::Error("sprite " + ps.sprite->path + ": cannot make a texture: " + SDL_GetError());
+            ps.broken = true;
+            continue;
+        }
+        e.tex.bands.push_back(band);
+    }
+    ahead_.clear();
+}
+
 void SpriteCache::EndFrame(int maxAgeFrames) {
     ++frame_;
     spent_ = 0;

@@ -2,6 +2,7 @@
 #include <climits>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,20 @@ public:
                              SpriteRows rows = SpriteRows::All());
     // Pixels that may be rasterised per frame; negative: no limit (screenshots, tests).
     void SetPixelBudget(long pixels) { budget_ = pixels; }
+    long pixelBudget() const { return budget_; }
+
+    // Drawing ahead: the sprites a frame is about to ask for are rasterised on worker threads
+    // while the caller draws other things. PrepareAhead (on the drawing thread) returns how many
+    // pieces of work there are; RunAhead(i) does one, on any thread; FinishAhead (on the drawing
+    // thread, once every piece is done and before the next Get) makes their textures.
+    struct Request {
+        const Sprite* sprite;
+        int width, height;
+        float borderScale;
+    };
+    int PrepareAhead(const std::vector<Request>& requests);
+    void RunAhead(int piece);
+    void FinishAhead();
     // Drops textures unused for `maxAgeFrames` frames; call once per frame.
     void EndFrame(int maxAgeFrames = 120);
     std::size_t cachedTextures() const;
@@ -85,8 +100,20 @@ private:
     SDL_Texture* Upload(const uint32_t* argb, int width, int height);
     void DestroyBands(SpriteTexture& tex);
 
+    // A drawing rasterised ahead: a size of its own (entry ≥ 0) or a sliced base (into `base`).
+    struct Ahead {
+        PerSprite* sprite;
+        int entry;
+        Bitmap* base;
+        int width, height;
+        float k;
+        std::optional<Bitmap> made;
+        std::string error;
+    };
+
     SDL_Renderer* renderer_;
     std::map<std::string, PerSprite, std::less<>> sprites_;
+    std::vector<Ahead> ahead_;
     std::vector<uint32_t> pixels_;  // a texture's pixels on their way, kept from sprite to sprite
     long budget_ = -1;
     long spent_ = 0;

@@ -7,7 +7,6 @@
 #include <filesystem>
 
 #include "engine/Log.h"
-#include "engine/render/Workers.h"
 
 #ifndef FORGEWORKS_FONT_DIR
 #define FORGEWORKS_FONT_DIR "/usr/share/fonts/truetype/dejavu"
@@ -76,7 +75,6 @@ TextRenderer::TextRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
 }
 
 TextRenderer::~TextRenderer() {
-    if (warming_) Workers::Wait();
     for (auto& [key, e] : runs_)
         if (e.run.texture) SDL_DestroyTexture(e.run.texture);
     for (Face& f : faces_) TTF_CloseFont(f.font);
@@ -196,22 +194,14 @@ bool TextRenderer::Render(const std::string& text, const TextStyle& style, TextR
     return true;
 }
 
-void TextRenderer::WarmInBackground() {
-    if (!available() || warming_) return;
-    warming_ = true;
-    warm_ = [this](int) {
-        // Plain in both weights (the interface), bold with a rim (the scene's labels).
-        for (const auto& [bold, rim] : {std::pair{false, 0}, std::pair{true, 0}, std::pair{true, 1}})
-            if (TTF_Font* f = Font(16, bold, rim)) SDL_FreeSurface(TTF_RenderUTF8_Blended(f, "0", SDL_Color{255, 255, 255, 255}));
-    };
-    Workers::Begin(1, warm_);
+void TextRenderer::WarmFaces() {
+    if (!available()) return;
+    // Plain in both weights (the interface), bold with a rim (the scene's labels).
+    for (const auto& [bold, rim] : {std::pair{false, 0}, std::pair{true, 0}, std::pair{true, 1}})
+        if (TTF_Font* f = Font(16, bold, rim)) SDL_FreeSurface(TTF_RenderUTF8_Blended(f, "0", SDL_Color{255, 255, 255, 255}));
 }
 
 const TextRun* TextRenderer::Get(const std::string& text, const TextStyle& style) {
-    if (warming_) {
-        Workers::Wait();
-        warming_ = false;
-    }
     if (text.empty() || !available()) return nullptr;
     std::string key = RunKey(text, style);
     auto it = runs_.find(key);

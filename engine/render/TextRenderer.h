@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -49,9 +48,8 @@ public:
     // Drops runs unused for `maxAgeFrames` frames; call once per frame.
     void EndFrame(int maxAgeFrames = 120);
     // Opens the faces most frames draw with and draws a glyph with each (the hinting studies a
-    // face on its first glyph) on a worker thread, while the caller draws the rest of a first
-    // frame; the first Get waits for it.
-    void WarmInBackground();
+    // face on its first glyph). On any thread, while nothing else uses this renderer's text.
+    void WarmFaces();
     bool available() const { return fontPath_[0].size() > 0; }
     std::size_t cachedRuns() const { return runs_.size(); }
 
@@ -78,8 +76,6 @@ private:
     std::unordered_map<uint64_t, uint64_t> asked_;  // font key → the frame it was first asked for in
     uint64_t frame_ = 0;
     bool ttfStarted_ = false;
-    std::function<void(int)> warm_;  // while it runs, the fonts are its alone
-    bool warming_ = false;
 };
 
 }  // namespace engine::render

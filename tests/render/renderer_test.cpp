@@ -454,6 +454,27 @@ TEST_F(RendererTest, ATallPanelIsMadeWhereItShowsAndLooksTheSameAsItSlidesIn) {
     EXPECT_EQ(Log::Count(LogLevel::Error), 0u);
 }
 
+// A screenshot's first frame makes its sprites on worker threads while the scene is drawn: a broken
+// drawing among them is reported once, by name, and the sound ones beside it still draw.
+TEST_F(RendererTest, AFirstFrameMadeAheadReportsABrokenSpriteOnceAndDrawsTheRest) {
+    Resources::AddAtlas("test", {{"good", {{"size", {10, 10}}, {"shapes", {{{"rect", {0, 0, 10, 10}}, {"fill", "#ffffff"}}}}}},
+                                 {"bad", {{"size", {10, 10}}, {"shapes", {{{"rect", {0, 0, 10, 10}}}}}}}});
+    Input::SetScreenSize({540, 960});
+    GameObject* canvas = NewCanvas();
+    Image* good = NewImage("Good", canvas, {-200, 0}, {200, 200});
+    good->SetSpritePath("Atlas/test/good");
+    Image* bad = NewImage("Bad", canvas, {200, 0}, {200, 200});
+    bad->SetSpritePath("Atlas/test/bad");
+    OffscreenTarget target(540, 960);
+    ASSERT_TRUE(target.ok());
+    target.Draw();
+    target.Draw();
+    EXPECT_EQ(Log::Count(LogLevel::Error), 1u);
+    EXPECT_TRUE(Log::Contains(LogLevel::Error, "Atlas/test/bad"));
+    EXPECT_TRUE(White(target.Pixel(170, 480))) << "the good sprite is drawn";
+    EXPECT_FALSE(White(target.Pixel(370, 480)));
+}
+
 // Every sprite of every shipped pack draws through the cache without an error, leaving ink in
 // its rectangle, plain, sliced-stretched and with preserved aspect.
 TEST_F(RendererTest, EveryAtlasSpriteRenders) {

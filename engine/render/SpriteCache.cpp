@@ -47,6 +47,19 @@ void SpriteCache::DestroyBands(SpriteTexture& tex) {
     tex.bands.clear();
 }
 
+SpriteCache::PerSprite& SpriteCache::Of(const Sprite& sprite) {
+    auto found = sprites_.find(sprite.path);
+    if (found == sprites_.end()) found = sprites_.emplace(sprite.path, PerSprite{}).first;
+    PerSprite& ps = found->second;
+    if (ps.sprite != &sprite) {
+        // The pack was reloaded: what was drawn from the old drawing is stale.
+        for (Entry& e : ps.sizes) DestroyBands(e.tex);
+        ps = PerSprite{};
+        ps.sprite = &sprite;
+    }
+    return ps;
+}
+
 std::size_t SpriteCache::cachedTextures() const {
     std::size_t n = 0;
     for (const auto& [path, ps] : sprites_) n += ps.sizes.size();
@@ -162,15 +175,7 @@ const SpriteTexture* SpriteCache::Get(const Sprite& sprite, int width, int heigh
     width = std::clamp(width, 1, kMaxSide);
     height = std::clamp(height, 1, kMaxSide);
     int kq = std::max(1, static_cast<int>(std::lround(borderScale * 16.0f)));
-    auto found = sprites_.find(sprite.path);
-    if (found == sprites_.end()) found = sprites_.emplace(sprite.path, PerSprite{}).first;
-    PerSprite& ps = found->second;
-    if (ps.sprite != &sprite) {
-        // The pack was reloaded: what was drawn from the old drawing is stale.
-        for (Entry& e : ps.sizes) DestroyBands(e.tex);
-        ps = PerSprite{};
-        ps.sprite = &sprite;
-    }
+    PerSprite& ps = Of(sprite);
     if (ps.broken) return nullptr;
     Entry* best = nullptr;
     long bestScore = 0;
@@ -207,14 +212,7 @@ int SpriteCache::PrepareAhead(const std::vector<Request>& requests) {
     for (const Request& r : requests) {
         const int width = std::clamp(r.width, 1, kMaxSide), height = std::clamp(r.height, 1, kMaxSide);
         const int kq = std::max(1, static_cast<int>(std::lround(r.borderScale * 16.0f)));
-        auto found = sprites_.find(r.sprite->path);
-        if (found == sprites_.end()) found = sprites_.emplace(r.sprite->path, PerSprite{}).first;
-        PerSprite& ps = found->second;
-        if (ps.sprite != r.sprite) {
-            for (Entry& e : ps.sizes) DestroyBands(e.tex);
-            ps = PerSprite{};
-            ps.sprite = r.sprite;
-        }
+        PerSprite& ps = Of(*r.sprite);
         if (ps.broken) continue;
         const bool made = std::any_of(ps.sizes.begin(), ps.sizes.end(), [&](const Entry& e) {
             return e.tex.width == width && e.tex.height == height && e.kq == kq;

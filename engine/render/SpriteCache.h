@@ -94,6 +94,8 @@ private:
         std::map<int, Bitmap> bases;  // sliced drawings at their own size, per border scale
         bool broken = false;
     };
+    // The sprite's sizes, forgotten when its pack was reloaded.
+    PerSprite& Of(const Sprite& sprite);
     bool Make(PerSprite& ps, const Sprite& sprite, int width, int height, int kq, Entry& out);
     // Makes the rows of a sliced entry that `rows` needs and its bands lack.
     bool MakeRows(Entry& e, SpriteRows rows);

@@ -6,6 +6,22 @@
 
 using engine::Vec3;
 
+namespace {
+// The late game has at most 47 flights in the air at once (over game hours, fast-forwarded too):
+// records for twice that are made at start, so no frame makes one.
+constexpr std::size_t kRecordsAtStart = 96;
+}  // namespace
+
+BezierMgr::BezierMgr() {
+    ListUse.reserve(kRecordsAtStart);
+    ListUnUse.reserve(kRecordsAtStart);
+    for (std::size_t i = 0; i < kRecordsAtStart; ++i) {
+        auto proxy = std::make_unique<BezierProxy>();
+        proxy->path.reserve(3 * Bezier::baseCount + 1);  // the three track points of every flight
+        ListUnUse.push_back(std::move(proxy));
+    }
+}
+
 void BezierProxy::SetFollow(engine::Transform* item_, Vec3 target_, float height_, float time, std::function<void()> action_) {
     item = item_;
     target = target_;

@@ -19,5 +19,5 @@ public:
 
 private:
     friend class Singleton<BezierMgr>;
-    BezierMgr() = default;
+    BezierMgr();
 };

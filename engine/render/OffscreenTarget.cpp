@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/Input.h"
@@ -10,6 +11,7 @@
 #include "engine/render/Png.h"
 #endif
 #include "engine/render/Renderer.h"
+#include "engine/render/Workers.h"
 
 namespace engine::render {
 
@@ -18,7 +20,15 @@ OffscreenTarget::OffscreenTarget(int width, int height) : width_(width), height_
         error_ = "bad frame size " + std::to_string(width) + "x" + std::to_string(height);
         return;
     }
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    // A frame's memory is new to the process, and the system hands it out page by page on first
+    // touch, slowly: a large one is touched on the worker threads side by side.
+    const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    pixels_.reset(new uint32_t[pixels]);
+    const int slices = static_cast<int>(std::clamp<std::size_t>(pixels * 4 / (1 << 20), 1, Workers::Count()));
+    Workers::Run(slices, [&](int i) {
+        std::fill(pixels_.get() + pixels * i / slices, pixels_.get() + pixels * (i + 1) / slices, 0u);
+    });
+    surface_ = SDL_CreateRGBSurfaceWithFormatFrom(pixels_.get(), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888);
     if (!surface_) {
         error_ = std::string("cannot make a frame in memory: ") + SDL_GetError();
         return;
@@ -79,6 +89,7 @@ void DropShots() {
 }  // namespace
 
 bool SaveScreenshot(const std::filesystem::path& file, std::string& error) {
+    Workers::Warm();  // they start while the frame is drawn, and compress it
     Vec2 size = Input::screenSize();
     const int w = static_cast<int>(std::lround(size.x)), h = static_cast<int>(std::lround(size.y));
     if (g_shots && (g_shots->width() != w || g_shots->height() != h)) DropShots();

@@ -18,6 +18,7 @@
 #include "engine/render/SpriteCache.h"
 #include "engine/render/SpriteRasterizer.h"
 #include "engine/render/TextRenderer.h"
+#include "engine/render/Workers.h"
 #include "engine/store/PreferenceStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -154,7 +155,35 @@ bool FillPolygon(const Image& img, std::vector<Vec2>& out, bool& fan) {
 Renderer::Renderer(SDL_Renderer* target)
     : target_(target), sprites_(std::make_unique<SpriteCache>(target)), texts_(std::make_unique<TextRenderer>(target)) {}
 
-Renderer::~Renderer() = default;
+Renderer::~Renderer() { FinishAhead(); }
+
+void Renderer::PrepareAhead() {
+    // The interface walked as it will be drawn, drawing nothing: which sprites at which sizes.
+    collecting_ = true;
+    wanted_.clear();
+    for (Canvas* canvas : Canvas::InDrawOrder()) {
+        if (!canvas->gameObject()->activeInHierarchy()) continue;
+        clips_.clear();
+        DrawWidgets(canvas->gameObject()->transform(), 1.0f, 1.0f);
+    }
+    clips_.clear();
+    SDL_RenderSetClipRect(target_, nullptr);
+    collecting_ = false;
+    const int pieces = sprites_->PrepareAhead(wanted_);
+    ahead_ = [this, pieces](int i) {
+        if (i < pieces) sprites_->RunAhead(i);
+        else texts_->WarmFaces();
+    };
+    Workers::Begin(pieces + 1, ahead_);
+    preparing_ = true;
+}
+
+void Renderer::FinishAhead() {
+    if (!preparing_) return;
+    Workers::Wait();
+    preparing_ = false;
+    sprites_->FinishAhead();
+}
 
 void Renderer::SetSpritePixelBudget(long pixels) { sprites_->SetPixelBudget(pixels); }
 
@@ -166,6 +195,8 @@ void Renderer::DrawFrame() {
     SDL_Rect viewport{0, 0, 0, 0};
     SDL_RenderGetViewport(target_, &viewport);
     if (viewport.w > 0 && viewport.h > 0) ow = viewport.w, oh = viewport.h;
+    outW_ = ow;
+    outH_ = oh;
     screen_ = Input::screenSize();
     if (!(screen_.x > 0) || !(screen_.y > 0)) screen_ = {static_cast<float>(ow), static_cast<float>(oh)};
     sx_ = static_cast<float>(ow) / screen_.x;
@@ -190,6 +221,9 @@ void Renderer::DrawFrame() {
     drawables_.clear();
     if (!cameras.empty())
         for (const Transform* root : Scene::Current().roots()) CollectScene(root, Affine::Identity());
+    // The first frame of a renderer that may make everything at once (a screenshot's) makes its
+    // sprites and readies its text faces on the worker threads while the scene is drawn.
+    if (frames_++ == 0 && sprites_->pixelBudget() < 0) PrepareAhead();
     clear_ = clear;
     firstCamera_ = true;
     for (Camera* c : cameras)
@@ -207,6 +241,7 @@ void Renderer::DrawFrame() {
     if (Input::GetMouseButtonDown(0)) pressStart_ = under;
     if (!Input::GetMouseButton(0)) pressStart_ = nullptr;
     pressed_ = under && under == pressStart_ ? under : nullptr;
+    FinishAhead();
     for (Canvas* canvas : Canvas::InDrawOrder()) {
         const GameObject* o = canvas->gameObject();
         if (!o->activeInHierarchy()) continue;
@@ -687,6 +722,7 @@ void Renderer::FlushScene() {
 }
 
 void Renderer::DrawLabels(std::vector<Label>& labels) {
+    FinishAhead();
     std::stable_sort(labels.begin(), labels.end(), [](const Label& a, const Label& b) { return a.depth > b.depth; });
     for (const Label& l : labels) {
         const Color c = l.text->color();
@@ -752,6 +788,13 @@ void Renderer::DrawWidgets(const Transform* t, float alpha, float shade) {
     }
 }
 
+SDL_Rect Renderer::Visible() const {
+    SDL_Rect all{0, 0, outW_, outH_}, visible{0, 0, 0, 0};
+    if (clips_.empty()) return all;
+    SDL_IntersectRect(&clips_.back(), &all, &visible);
+    return visible;
+}
+
 void Renderer::DrawImage(const Image& img, float alpha, float shade) {
     const RectTransform* rt = img.rectTransform();
     if (!rt) return;
@@ -803,29 +846,69 @@ void Renderer::DrawImage(const Image& img, float alpha, float shade) {
                              c[3].x > c[0].x && c[1].y < c[0].y;
     const SDL_Color tint{Byte(col.r), Byte(col.g), Byte(col.b), Byte(a)};
 
+    // What is out of view is neither made nor drawn: of a tall sprite copied at its own size only
+    // the rows in view are made. (Scaled or turned, a sprite is made whole.)
+    const SDL_Rect view = Visible();
+    const int texW = static_cast<int>(std::lround(w)), texH = static_cast<int>(std::lround(h));
+    const float s0 = poly[0].x, s1 = poly[2].x, t0 = poly[0].y, t1 = poly[2].y;
+    const SDL_FRect dst{c[0].x + w * s0, c[1].y + h * (1 - t1), w * (s1 - s0), h * (t1 - t0)};
+    auto srcOf = [&](int tw, int th) {
+        return SDL_Rect{static_cast<int>(std::lround(tw * s0)), static_cast<int>(std::lround(th * (1 - t1))),
+                        std::max(1, static_cast<int>(std::lround(tw * (s1 - s0)))),
+                        std::max(1, static_cast<int>(std::lround(th * (t1 - t0))))};
+    };
+    // The copy's rectangle as the SDL renderer rounds it.
+    const SDL_Rect at{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w), static_cast<int>(dst.h)};
+    SpriteRows rows = SpriteRows::All();
+    if (sprite && axisAligned && !fan) {
+        const SDL_Rect wanted = srcOf(texW, texH);
+        SDL_Rect shown;
+        if (!SDL_IntersectRect(&at, &view, &shown)) return;
+        if (at.w == wanted.w && at.h == wanted.h) rows = {wanted.y + shown.y - at.y, wanted.y + shown.y + shown.h - at.y};
+    } else if (sprite) {
+        float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+        for (const Vec2& p : c) x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        if (x1 < view.x || y1 < view.y || x0 > view.x + view.w || y0 > view.y + view.h) return;
+    }
+
+    if (collecting_) {
+        if (sprite) wanted_.push_back({sprite, texW, texH, border});
+        return;
+    }
     const SpriteTexture* tex = nullptr;
     if (sprite) {
-        tex = sprites_->Get(*sprite, static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h)), border);
+        tex = sprites_->Get(*sprite, texW, texH, border, rows);
         if (!tex) return;  // a broken drawing was reported once
     }
     ++stats_.images;
 
     if (axisAligned && !fan) {
         // The filled part is a rectangle: a plain copy or fill.
-        const float s0 = poly[0].x, s1 = poly[2].x, t0 = poly[0].y, t1 = poly[2].y;
-        SDL_FRect dst{c[0].x + w * s0, c[1].y + h * (1 - t1), w * (s1 - s0), h * (t1 - t0)};
-        if (tex) {
-            SDL_Rect src{static_cast<int>(std::lround(tex->width * s0)), static_cast<int>(std::lround(tex->height * (1 - t1))),
-                         std::max(1, static_cast<int>(std::lround(tex->width * (s1 - s0)))),
-                         std::max(1, static_cast<int>(std::lround(tex->height * (t1 - t0))))};
-            SDL_SetTextureColorMod(tex->texture, tint.r, tint.g, tint.b);
-            SDL_SetTextureAlphaMod(tex->texture, tint.a);
-            SDL_SetTextureBlendMode(tex->texture, tex->opaque && tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-            SDL_RenderCopyF(target_, tex->texture, &src, &dst);
-        } else {
+        if (!tex) {
             SDL_SetRenderDrawBlendMode(target_, tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             SDL_SetRenderDrawColor(target_, tint.r, tint.g, tint.b, tint.a);
             SDL_RenderFillRectF(target_, &dst);
+            return;
+        }
+        const SDL_Rect src = srcOf(tex->width, tex->height);
+        auto prepare = [&](const SpriteTexture::Band& b) {
+            SDL_SetTextureColorMod(b.texture, tint.r, tint.g, tint.b);
+            SDL_SetTextureAlphaMod(b.texture, tint.a);
+            SDL_SetTextureBlendMode(b.texture, b.opaque && tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        };
+        if (const SpriteTexture::Band* whole = tex->whole()) {
+            prepare(*whole);
+            SDL_RenderCopyF(target_, whole->texture, &src, &dst);
+            return;
+        }
+        // Bands of a sprite copied at its own size: each its part of the source, one to one.
+        for (const SpriteTexture::Band& b : tex->bands) {
+            const int first = std::max(src.y, b.firstRow), end = std::min(src.y + src.h, b.endRow);
+            if (first >= end) continue;
+            prepare(b);
+            const SDL_Rect part{src.x, first - b.firstRow, src.w, end - first};
+            const SDL_Rect to{at.x, at.y + first - src.y, src.w, end - first};
+            SDL_RenderCopy(target_, b.texture, &part, &to);
         }
         return;
     }
@@ -842,17 +925,19 @@ void Renderer::DrawImage(const Image& img, float alpha, float shade) {
         v.push_back(vertex(poly[i]));
         v.push_back(vertex(poly[i + 1]));
     }
-    if (tex) {
-        SDL_SetTextureColorMod(tex->texture, 255, 255, 255);
-        SDL_SetTextureAlphaMod(tex->texture, 255);
-        SDL_SetTextureBlendMode(tex->texture, SDL_BLENDMODE_BLEND);
+    SDL_Texture* whole = tex && tex->whole() ? tex->whole()->texture : nullptr;
+    if (whole) {
+        SDL_SetTextureColorMod(whole, 255, 255, 255);
+        SDL_SetTextureAlphaMod(whole, 255);
+        SDL_SetTextureBlendMode(whole, SDL_BLENDMODE_BLEND);
     } else {
         SDL_SetRenderDrawBlendMode(target_, tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     }
-    SDL_RenderGeometry(target_, tex ? tex->texture : nullptr, v.data(), static_cast<int>(v.size()), nullptr, 0);
+    SDL_RenderGeometry(target_, whole, v.data(), static_cast<int>(v.size()), nullptr, 0);
 }
 
 void Renderer::DrawText(const Text& text, float alpha, float shade) {
+    if (collecting_) return;
     const RectTransform* rt = text.rectTransform();
     if (!rt || text.text().empty()) return;
     Color col = text.color();

@@ -1,5 +1,6 @@
 #pragma once
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -9,6 +10,7 @@
 #include "engine/Engine.h"
 #include "engine/Math.h"
 #include "engine/render/Affine.h"
+#include "engine/render/SpriteCache.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -28,7 +30,6 @@ struct Sprite;
 
 namespace engine::render {
 
-class SpriteCache;
 class TextRenderer;
 
 // What the last frame cost, for the benchmark and the tests.
@@ -130,6 +131,9 @@ private:
     };
 
     void CollectScene(const Transform* t, const Affine& parent);
+    void PrepareAhead();
+    // Waits for what PrepareAhead began and takes it in; before anything draws text or sprites.
+    void FinishAhead();
     void DrawCamera(const CameraProjection& camera, uint32_t cullingMask);
     void AddMesh(const MeshRenderer& mesh, const Affine& world, const CameraProjection& cam);
     bool AddLevelFace(const Vec3* world, int count, Vec3 normal, uint32_t rgba, const CameraProjection& cam);
@@ -144,6 +148,8 @@ private:
     // `alpha`: the canvas groups' product; `shade`: darkening of a held button's subtree.
     void DrawWidgets(const Transform* t, float alpha, float shade);
     void DrawImage(const Image& image, float alpha, float shade);
+    // The part of the output the interface may draw on now: inside the innermost mask.
+    SDL_Rect Visible() const;
     void DrawText(const Text& text, float alpha, float shade);
     void DrawSaveProblem();
 
@@ -158,6 +164,7 @@ private:
     FrameStats stats_;
     Vec2 screen_;           // game screen size (y up)
     float sx_ = 1, sy_ = 1; // game pixels → output pixels
+    int outW_ = 0, outH_ = 0;  // output pixels
     std::vector<Drawable> drawables_;
     std::vector<Item> items_;
     std::vector<Level> levels_;
@@ -175,6 +182,11 @@ private:
     // Drawing width / height per sprite path, for preserveAspect.
     std::unordered_map<std::string, std::pair<const Sprite*, float>> aspects_;
     std::vector<SDL_Rect> clips_;      // interface masks, innermost last
+    // Drawing ahead (the first frame): the interface walked without drawing, listing its sprites.
+    bool collecting_ = false, preparing_ = false;
+    uint64_t frames_ = 0;
+    std::vector<SpriteCache::Request> wanted_;
+    std::function<void(int)> ahead_;
     const GameObject* pressed_ = nullptr;     // the button held down this frame
     const GameObject* pressStart_ = nullptr;  // the button the press began on (compared, never used)
 };

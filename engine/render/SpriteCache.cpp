@@ -14,37 +14,22 @@ namespace engine::render {
 namespace {
 
 constexpr int kMaxSide = 4096;
+// A tall sliced sprite is made in bands of this many rows, only those in view.
+constexpr int kBandRows = 128;
 
-// Nine-slice stretch in memory: borders copied, the middle sampled (nearest).
-Bitmap Stretch(const Bitmap& base, int width, int height, int left, int top, int right, int bottom) {
-    auto axis = [](int n, int baseN, int lo, int hi) {
-        std::vector<int> map(static_cast<std::size_t>(n));
-        int mid = baseN - lo - hi, outMid = n - lo - hi;
-        for (int i = 0; i < n; ++i) {
-            if (i < lo) map[i] = i;
-            else if (i >= n - hi) map[i] = i - n + baseN;
-            else map[i] = lo + std::min(mid - 1, (i - lo) * mid / std::max(outMid, 1));
-        }
-        return map;
-    };
-    std::vector<int> xs = axis(width, base.width(), left, right), ys = axis(height, base.height(), top, bottom);
-    Bitmap out(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) out.at(x, y) = base.at(xs[x], ys[y]);
-    return out;
-}
+uint32_t Argb(Rgba8 p) { return (uint32_t{p.a} << 24) | (uint32_t{p.r} << 16) | (uint32_t{p.g} << 8) | p.b; }
 
-SDL_Texture* Upload(SDL_Renderer* r, const Bitmap& bmp) {
-    SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, bmp.width(), bmp.height());
-    if (!t) return nullptr;
-    std::vector<uint32_t> px(static_cast<std::size_t>(bmp.width()) * bmp.height());
-    const Rgba8* src = bmp.data();
-    for (std::size_t i = 0; i < px.size(); ++i)
-        px[i] = (uint32_t{src[i].a} << 24) | (uint32_t{src[i].r} << 16) | (uint32_t{src[i].g} << 8) | src[i].b;
-    SDL_UpdateTexture(t, nullptr, px.data(), bmp.width() * 4);
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    return t;
+// Nine-slice stretch along one axis: for each of n output pixels, the base pixel it shows;
+// borders copied, the middle sampled (nearest).
+std::vector<int> StretchAxis(int n, int baseN, int lo, int hi) {
+    std::vector<int> map(static_cast<std::size_t>(n));
+    int mid = baseN - lo - hi, outMid = n - lo - hi;
+    for (int i = 0; i < n; ++i) {
+        if (i < lo) map[i] = i;
+        else if (i >= n - hi) map[i] = i - n + baseN;
+        else map[i] = lo + std::min(mid - 1, (i - lo) * mid / std::max(outMid, 1));
+    }
+    return map;
 }
 
 }  // namespace
@@ -53,14 +38,41 @@ SpriteCache::SpriteCache(SDL_Renderer* renderer) : renderer_(renderer) {}
 
 SpriteCache::~SpriteCache() {
     for (auto& [path, ps] : sprites_)
-        for (Entry& e : ps.sizes)
-            if (e.tex.texture) SDL_DestroyTexture(e.tex.texture);
+        for (Entry& e : ps.sizes) DestroyBands(e.tex);
+}
+
+void SpriteCache::DestroyBands(SpriteTexture& tex) {
+    for (SpriteTexture::Band& b : tex.bands)
+        if (b.texture) SDL_DestroyTexture(b.texture);
+    tex.bands.clear();
+}
+
+SpriteCache::PerSprite& SpriteCache::Of(const Sprite& sprite) {
+    auto found = sprites_.find(sprite.path);
+    if (found == sprites_.end()) found = sprites_.emplace(sprite.path, PerSprite{}).first;
+    PerSprite& ps = found->second;
+    if (ps.sprite != &sprite) {
+        // The pack was reloaded: what was drawn from the old drawing is stale.
+        for (Entry& e : ps.sizes) DestroyBands(e.tex);
+        ps = PerSprite{};
+        ps.sprite = &sprite;
+    }
+    return ps;
 }
 
 std::size_t SpriteCache::cachedTextures() const {
     std::size_t n = 0;
     for (const auto& [path, ps] : sprites_) n += ps.sizes.size();
     return n;
+}
+
+SDL_Texture* SpriteCache::Upload(const uint32_t* argb, int width, int height) {
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
+    if (!t) return nullptr;
+    SDL_UpdateTexture(t, nullptr, argb, width * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    return t;
 }
 
 bool SpriteCache::Make(PerSprite& ps, const Sprite& sprite, int width, int height, int kq, Entry& out) {
@@ -71,10 +83,13 @@ bool SpriteCache::Make(PerSprite& ps, const Sprite& sprite, int width, int heigh
         return false;
     }
     const float k = static_cast<float>(kq) / 16.0f;
-    std::optional<Bitmap> bmp;
     int left = static_cast<int>(std::lround(info.left * k)), right = static_cast<int>(std::lround(info.right * k));
     int top = static_cast<int>(std::lround(info.top * k)), bottom = static_cast<int>(std::lround(info.bottom * k));
+    out.tex.width = width;
+    out.tex.height = height;
+    out.kq = kq;
     if (info.sliced && width > left + right && height > top + bottom) {
+        // Drawn once at its own size for this border scale; the rows in view are stretched from it.
         auto it = ps.bases.find(kq);
         if (it == ps.bases.end()) {
             int bw = std::max(left + right + 1, static_cast<int>(std::lround(info.width * k)));
@@ -87,50 +102,93 @@ bool SpriteCache::Make(PerSprite& ps, const Sprite& sprite, int width, int heigh
             spent_ += static_cast<long>(bw) * bh;
             it = ps.bases.emplace(kq, std::move(*base)).first;
         }
-        bmp = Stretch(it->second, width, height, left, top, right, bottom);
-        spent_ += static_cast<long>(width) * height / 16;  // copying is far cheaper than drawing
-    } else {
-        bmp = SpriteRasterizer::Rasterize(sprite, width, height, k, error);
-        if (!bmp) {
-            Log::Error(error);
-            return false;
-        }
-        spent_ += static_cast<long>(width) * height;
+        out.base = &it->second;
+        out.left = left, out.top = top, out.right = right, out.bottom = bottom;
+        return true;
     }
-    out.tex.texture = Upload(renderer_, *bmp);
-    if (!out.tex.texture) {
+    auto bmp = SpriteRasterizer::Rasterize(sprite, width, height, k, error);
+    if (!bmp) {
+        Log::Error(error);
+        return false;
+    }
+    spent_ += static_cast<long>(width) * height;
+    pixels_.resize(static_cast<std::size_t>(width) * height);
+    const Rgba8* src = bmp->data();
+    for (std::size_t i = 0; i < pixels_.size(); ++i) pixels_[i] = Argb(src[i]);
+    SpriteTexture::Band band{Upload(pixels_.data(), width, height), 0, height, bmp->Opaque()};
+    if (!band.texture) {
         Log::Error("sprite " + sprite.path + ": cannot make a texture: " + SDL_GetError());
         return false;
     }
-    out.tex.width = width;
-    out.tex.height = height;
-    out.tex.opaque = bmp->Opaque();
-    out.kq = kq;
+    out.tex.bands.push_back(band);
     return true;
 }
 
-const SpriteTexture* SpriteCache::Get(const Sprite& sprite, int width, int height, float borderScale) {
+bool SpriteCache::MakeRows(Entry& e, SpriteRows rows) {
+    SpriteTexture& tex = e.tex;
+    if (!e.base || tex.whole()) return true;
+    int first = std::max(rows.first, 0), end = std::min(rows.end, tex.height);
+    if (rows.all() || tex.height <= 2 * kBandRows) {
+        // One texture for all the rows: what was made in bands goes.
+        DestroyBands(tex);
+        first = 0, end = tex.height;
+    } else {
+        first = first / kBandRows * kBandRows;
+    }
+    const std::vector<int> xs = StretchAxis(tex.width, e.base->width(), e.left, e.right);
+    const std::vector<int> ys = StretchAxis(tex.height, e.base->height(), e.top, e.bottom);
+    const bool whole = first == 0 && end == tex.height && tex.bands.empty();
+    for (int y0 = first; y0 < end; y0 += whole ? tex.height : kBandRows) {
+        const int y1 = whole ? tex.height : std::min(y0 + kBandRows, tex.height);
+        const auto made = std::find_if(tex.bands.begin(), tex.bands.end(), [&](const auto& b) { return b.firstRow == y0; });
+        if (made != tex.bands.end()) continue;
+        // Rows the middle repeats are copied from the row above.
+        const std::size_t w = static_cast<std::size_t>(tex.width);
+        pixels_.resize(w * static_cast<std::size_t>(y1 - y0));
+        bool opaque = true;
+        for (int y = y0; y < y1; ++y) {
+            uint32_t* out = pixels_.data() + w * static_cast<std::size_t>(y - y0);
+            if (y > y0 && ys[y] == ys[y - 1]) {
+                std::copy(out - w, out, out);
+                continue;
+            }
+            for (std::size_t x = 0; x < w; ++x) {
+                const Rgba8 p = e.base->at(xs[x], ys[y]);
+                opaque = opaque && p.a == 255;
+                out[x] = Argb(p);
+            }
+        }
+        spent_ += static_cast<long>(w) * (y1 - y0) / 16;  // copying is far cheaper than drawing
+        SpriteTexture::Band band{Upload(pixels_.data(), tex.width, y1 - y0), y0, y1, opaque};
+        if (!band.texture) {
+            Log::Error(std::string("a sprite cannot be made a texture: ") + SDL_GetError());
+            return false;
+        }
+        tex.bands.insert(std::upper_bound(tex.bands.begin(), tex.bands.end(), y0,
+                                          [](int row, const SpriteTexture::Band& b) { return row < b.firstRow; }),
+                         band);
+    }
+    return true;
+}
+
+const SpriteTexture* SpriteCache::Get(const Sprite& sprite, int width, int height, float borderScale, SpriteRows rows) {
     width = std::clamp(width, 1, kMaxSide);
     height = std::clamp(height, 1, kMaxSide);
     int kq = std::max(1, static_cast<int>(std::lround(borderScale * 16.0f)));
-    auto found = sprites_.find(sprite.path);
-    if (found == sprites_.end()) found = sprites_.emplace(sprite.path, PerSprite{}).first;
-    PerSprite& ps = found->second;
-    if (ps.sprite != &sprite) {
-        // The pack was reloaded: what was drawn from the old drawing is stale.
-        for (Entry& e : ps.sizes)
-            if (e.tex.texture) SDL_DestroyTexture(e.tex.texture);
-        ps = PerSprite{};
-        ps.sprite = &sprite;
-    }
+    PerSprite& ps = Of(sprite);
     if (ps.broken) return nullptr;
     Entry* best = nullptr;
     long bestScore = 0;
     for (Entry& e : ps.sizes) {
         if (e.tex.width == width && e.tex.height == height && e.kq == kq) {
             e.lastUsed = frame_;
+            if (!MakeRows(e, rows)) {
+                ps.broken = true;
+                return nullptr;
+            }
             return &e.tex;
         }
+        if (!e.tex.whole()) continue;
         long score = std::labs(static_cast<long>(e.tex.width) - width) + std::labs(static_cast<long>(e.tex.height) - height);
         if (!best || score < bestScore) best = &e, bestScore = score;
     }
@@ -140,12 +198,92 @@ const SpriteTexture* SpriteCache::Get(const Sprite& sprite, int width, int heigh
     }
     Entry e;
     e.lastUsed = frame_;
-    if (!Make(ps, sprite, width, height, kq, e)) {
+    if (!Make(ps, sprite, width, height, kq, e) || !MakeRows(e, rows)) {
+        DestroyBands(e.tex);
         ps.broken = true;
         return nullptr;
     }
-    ps.sizes.push_back(e);
+    ps.sizes.push_back(std::move(e));
     return &ps.sizes.back().tex;
+}
+
+int SpriteCache::PrepareAhead(const std::vector<Request>& requests) {
+    ahead_.clear();
+    for (const Request& r : requests) {
+        const int width = std::clamp(r.width, 1, kMaxSide), height = std::clamp(r.height, 1, kMaxSide);
+        const int kq = std::max(1, static_cast<int>(std::lround(r.borderScale * 16.0f)));
+        PerSprite& ps = Of(*r.sprite);
+        if (ps.broken) continue;
+        const bool made = std::any_of(ps.sizes.begin(), ps.sizes.end(), [&](const Entry& e) {
+            return e.tex.width == width && e.tex.height == height && e.kq == kq;
+        });
+        if (made) continue;
+        // What the drawing is, read here: a variant loads the drawing it uses, which the workers
+        // then only look up.
+        DrawingInfo info;
+        std::string error;
+        if (!SpriteRasterizer::Describe(*r.sprite, info, error)) continue;  // Get reports it
+        const float k = static_cast<float>(kq) / 16.0f;
+        int left = static_cast<int>(std::lround(info.left * k)), right = static_cast<int>(std::lround(info.right * k));
+        int top = static_cast<int>(std::lround(info.top * k)), bottom = static_cast<int>(std::lround(info.bottom * k));
+        Entry e;
+        e.tex.width = width;
+        e.tex.height = height;
+        e.kq = kq;
+        e.lastUsed = frame_;
+        if (info.sliced && width > left + right && height > top + bottom) {
+            auto base = ps.bases.find(kq);
+            if (base == ps.bases.end()) {
+                base = ps.bases.emplace(kq, Bitmap{}).first;
+                const int bw = std::max(left + right + 1, static_cast<int>(std::lround(info.width * k)));
+                const int bh = std::max(top + bottom + 1, static_cast<int>(std::lround(info.height * k)));
+                ahead_.push_back({&ps, -1, &base->second, bw, bh, k, std::nullopt, {}});
+            }
+            e.base = &base->second;
+            e.left = left, e.top = top, e.right = right, e.bottom = bottom;
+            ps.sizes.push_back(std::move(e));
+        } else {
+            ps.sizes.push_back(std::move(e));
+            ahead_.push_back({&ps, static_cast<int>(ps.sizes.size()) - 1, nullptr, width, height, k, std::nullopt, {}});
+        }
+    }
+    return static_cast<int>(ahead_.size());
+}
+
+void SpriteCache::RunAhead(int piece) {
+    Ahead& a = ahead_[static_cast<std::size_t>(piece)];
+    a.made = SpriteRasterizer::Rasterize(*a.sprite->sprite, a.width, a.height, a.k, a.error);
+}
+
+void SpriteCache::FinishAhead() {
+    for (Ahead& a : ahead_) {
+        PerSprite& ps = *a.sprite;
+        if (!a.made) {
+            Log::Error(a.error);
+            for (Entry& e : ps.sizes) DestroyBands(e.tex);
+            ps.sizes.clear();
+            ps.bases.clear();
+            ps.broken = true;
+            continue;
+        }
+        spent_ += static_cast<long>(a.width) * a.height;
+        if (a.base) {
+            *a.base = std::move(*a.made);
+            continue;
+        }
+        Entry& e = ps.sizes[static_cast<std::size_t>(a.entry)];
+        pixels_.resize(static_cast<std::size_t>(a.width) * a.height);
+        const Rgba8* src = a.made->data();
+        for (std::size_t i = 0; i < pixels_.size(); ++i) pixels_[i] = Argb(src[i]);
+        SpriteTexture::Band band{Upload(pixels_.data(), a.width, a.height), 0, a.height, a.made->Opaque()};
+        if (!band.texture) {
+            Log::Error("sprite " + ps.sprite->path + ": cannot make a texture: " + SDL_GetError());
+            ps.broken = true;
+            continue;
+        }
+        e.tex.bands.push_back(band);
+    }
+    ahead_.clear();
 }
 
 void SpriteCache::EndFrame(int maxAgeFrames) {
@@ -156,7 +294,7 @@ void SpriteCache::EndFrame(int maxAgeFrames) {
         auto& v = ps.sizes;
         for (auto it = v.begin(); it != v.end();) {
             if (frame_ - it->lastUsed > static_cast<uint64_t>(maxAgeFrames)) {
-                if (it->tex.texture) SDL_DestroyTexture(it->tex.texture);
+                DestroyBands(it->tex);
                 it = v.erase(it);
             } else {
                 ++it;

@@ -77,21 +77,11 @@ TextRenderer::TextRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
 TextRenderer::~TextRenderer() {
     for (auto& [key, e] : runs_)
         if (e.run.texture) SDL_DestroyTexture(e.run.texture);
-    for (auto& [key, f] : fonts_) TTF_CloseFont(f);
+    for (Face& f : faces_) TTF_CloseFont(f.font);
     // TTF stays initialised: other renderers (a screenshot next to the window) may share it.
 }
 
-TTF_Font* TextRenderer::Font(int pixelSize, bool bold, int outline) {
-    uint64_t key = FontKey(pixelSize, bold, outline);
-    auto it = fonts_.find(key);
-    if (it != fonts_.end()) return it->second;
-    if (fonts_.size() >= kMaxFonts) {
-        // Close the oldest; runs already rendered keep their textures.
-        uint64_t old = fontOrder_.front();
-        fontOrder_.pop_front();
-        TTF_CloseFont(fonts_[old]);
-        fonts_.erase(old);
-    }
+TTF_Font* TextRenderer::Open(bool bold, int pixelSize, int outline) {
     TTF_Font* f = TTF_OpenFont(fontPath_[bold ? 1 : 0].c_str(), pixelSize);
     if (!f) {
         if (LogFontProblemOnce()) Log::Error("Text cannot be drawn: cannot open " + fontPath_[bold ? 1 : 0] + ": " + TTF_GetError());
@@ -99,8 +89,44 @@ TTF_Font* TextRenderer::Font(int pixelSize, bool bold, int outline) {
     }
     TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
     if (outline > 0) TTF_SetFontOutline(f, outline);
-    fonts_[key] = f;
-    fontOrder_.push_back(key);
+    return f;
+}
+
+TTF_Font* TextRenderer::Font(int pixelSize, bool bold, int outline) {
+    const uint64_t key = FontKey(pixelSize, bold, outline);
+    Face* shared = nullptr;
+    for (Face& f : faces_) {
+        if (f.bold != bold || (f.outline > 0) != (outline > 0)) continue;
+        if (f.pixelSize == pixelSize && f.outline == outline) {
+            f.lastUsed = frame_;
+            return f.font;
+        }
+        if (f.shared) shared = &f;
+    }
+    const auto asked = asked_.try_emplace(key, frame_).first;
+    if (asked->second == frame_ && shared) {
+        // New this frame: the shared face draws it.
+        if (TTF_SetFontSize(shared->font, pixelSize) != 0) return nullptr;
+        if (shared->outline != outline) TTF_SetFontOutline(shared->font, outline);
+        shared->pixelSize = pixelSize;
+        shared->outline = outline;
+        shared->lastUsed = frame_;
+        return shared->font;
+    }
+    // Asked for again (or the first of its kind): a face of its own. The oldest such face makes
+    // room when there are many; runs already drawn keep their textures.
+    if (faces_.size() >= kMaxFonts) {
+        auto oldest = faces_.end();
+        for (auto it = faces_.begin(); it != faces_.end(); ++it)
+            if (!it->shared && (oldest == faces_.end() || it->lastUsed < oldest->lastUsed)) oldest = it;
+        if (oldest != faces_.end()) {
+            TTF_CloseFont(oldest->font);
+            faces_.erase(oldest);
+        }
+    }
+    TTF_Font* f = Open(bold, pixelSize, outline);
+    if (!f) return nullptr;
+    faces_.push_back(Face{f, pixelSize, outline, bold, !shared, frame_});
     return f;
 }
 
@@ -166,6 +192,13 @@ bool TextRenderer::Render(const std::string& text, const TextStyle& style, TextR
     if (!out.texture) return false;
     SDL_SetTextureBlendMode(out.texture, SDL_BLENDMODE_BLEND);
     return true;
+}
+
+void TextRenderer::WarmFaces() {
+    if (!available()) return;
+    // Plain in both weights (the interface), bold with a rim (the scene's labels).
+    for (const auto& [bold, rim] : {std::pair{false, 0}, std::pair{true, 0}, std::pair{true, 1}})
+        if (TTF_Font* f = Font(16, bold, rim)) SDL_FreeSurface(TTF_RenderUTF8_Blended(f, "0", SDL_Color{255, 255, 255, 255}));
 }
 
 const TextRun* TextRenderer::Get(const std::string& text, const TextStyle& style) {

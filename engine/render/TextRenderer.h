@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
-#include <list>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -32,7 +32,10 @@ struct TextStyle {
 };
 
 // DejaVu Sans through SDL2_ttf. Runs are cached by text and style and dropped when unused for a
-// while; fonts are opened once per pixel size.
+// while. Opening a font face costs far more than drawing a few glyphs (the light hinting studies
+// each face once), so a frame's new sizes are drawn by one face per weight and rim, set to each
+// size in turn; a size asked for again in a later frame (a counter that keeps changing) gets a
+// face of its own, which keeps its glyphs.
 class TextRenderer {
 public:
     explicit TextRenderer(SDL_Renderer* renderer);
@@ -44,6 +47,9 @@ public:
     const TextRun* Get(const std::string& text, const TextStyle& style);
     // Drops runs unused for `maxAgeFrames` frames; call once per frame.
     void EndFrame(int maxAgeFrames = 120);
+    // Opens the faces most frames draw with and draws a glyph with each (the hinting studies a
+    // face on its first glyph). On any thread, while nothing else uses this renderer's text.
+    void WarmFaces();
     bool available() const { return fontPath_[0].size() > 0; }
     std::size_t cachedRuns() const { return runs_.size(); }
 
@@ -52,14 +58,22 @@ private:
         TextRun run;
         uint64_t lastUsed = 0;
     };
+    struct Face {
+        _TTF_Font* font = nullptr;
+        int pixelSize = 0, outline = 0;
+        bool bold = false;
+        bool shared = false;  // set to each new size in turn
+        uint64_t lastUsed = 0;
+    };
     _TTF_Font* Font(int pixelSize, bool bold, int outline);
+    _TTF_Font* Open(bool bold, int pixelSize, int outline);
     bool Render(const std::string& text, const TextStyle& style, TextRun& out);
 
     SDL_Renderer* renderer_;
     std::string fontPath_[2];  // regular, bold
     std::unordered_map<std::string, Entry> runs_;
-    std::unordered_map<uint64_t, _TTF_Font*> fonts_;
-    std::list<uint64_t> fontOrder_;  // least recently opened first
+    std::vector<Face> faces_;
+    std::unordered_map<uint64_t, uint64_t> asked_;  // font key → the frame it was first asked for in
     uint64_t frame_ = 0;
     bool ttfStarted_ = false;
 };

@@ -19,6 +19,7 @@
 #include "engine/render/MeshGeometry.h"
 #include "engine/render/OffscreenTarget.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SpriteCache.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
@@ -294,6 +295,45 @@ TEST_F(RendererTest, TextNeverSpillsOutOfItsRectangle) {
     EXPECT_GE(ink.x0, 270 - 75 - 1);
 }
 
+// A frame's new text sizes are drawn by one face set to each size in turn, a size asked for again
+// later by a face of its own: the letters come out the same either way.
+TEST_F(RendererTest, TextIsTheSameWhicheverFaceDrawsIt) {
+    Input::SetScreenSize({540, 960});
+    GameObject* canvas = NewCanvas();
+    const struct {
+        const char* text;
+        float size;
+        bool bold;
+    } texts[] = {{"Forge 123", 60, false}, {"Level 20", 36, true}, {"9,876,543", 44, false}, {"Max", 36, false}};
+    std::vector<Text*> widgets;
+    for (const auto& t : texts) {
+        auto* text = NewWidget(t.text, canvas, {0, 300.0f - 200.0f * static_cast<float>(widgets.size())}, {1000, 150})
+                         ->AddComponent<Text>();
+        text->SetText(t.text);
+        text->SetFontSize(t.size);
+        text->SetBold(t.bold);
+        widgets.push_back(text);
+    }
+    auto shared = Frame();  // every size new: one face per weight draws them all
+
+    // Another renderer sees every size once before, with other words: now each gets a face of its own.
+    OffscreenTarget own(540, 960);
+    ASSERT_TRUE(own.ok());
+    for (Text* w : widgets) w->SetText(w->text() + "!");
+    own.Draw();
+    for (std::size_t i = 0; i < widgets.size(); ++i) widgets[i]->SetText(texts[i].text);
+    own.Draw();
+
+    int differing = 0, inked = 0;
+    for (int y = 0; y < 960; ++y)
+        for (int x = 0; x < 540; ++x) {
+            differing += !(shared->Pixel(x, y) == own.Pixel(x, y));
+            inked += shared->Pixel(x, y).r > 128;
+        }
+    EXPECT_GT(inked, 2000);
+    EXPECT_EQ(differing, 0);
+}
+
 // Fill amounts cut images: horizontal from either side, vertical, and radial from the bottom
 // clockwise (a quarter is the lower-left quadrant).
 TEST_F(RendererTest, FillAmountCutsTheImage) {
@@ -385,6 +425,54 @@ TEST_F(RendererTest, AHeldButtonIsDrawnDarker) {
     Input::QueuePointer(Input::PointerAction::Move, {270, 480});
     test::StepFrames(1);
     EXPECT_TRUE(White(Frame()->Pixel(270, 480)));
+}
+
+// Of a tall panel sliding into view only the rows in view are made, and in every frame it looks as
+// it does drawn afresh; a panel wholly out of view is not made at all.
+TEST_F(RendererTest, ATallPanelIsMadeWhereItShowsAndLooksTheSameAsItSlidesIn) {
+    Input::SetScreenSize({540, 960});
+    GameObject* canvas = NewCanvas();
+    Image* panel = NewImage("Panel", canvas, {0, -1660}, {1000, 1800});  // 500 × 900 pixels, 100 in view
+    panel->SetSpritePath("Atlas/ui/panel_wood");
+    ASSERT_NE(panel->sprite(), nullptr);
+    Image* below = NewImage("Below", canvas, {0, -3000}, {1000, 1200});
+    below->SetSpritePath("Atlas/ui/cell");
+    OffscreenTarget sliding(540, 960);
+    ASSERT_TRUE(sliding.ok());
+    for (float y = -1660; y <= 0; y += 166) {
+        panel->rectTransform()->SetAnchoredPosition({0, y});
+        sliding.Draw();
+        EXPECT_EQ(sliding.renderer().sprites().cachedTextures(), 1u) << "the cell below the screen is not made";
+        auto fresh = Frame();
+        int differing = 0;
+        for (int py = 0; py < 960; ++py)
+            for (int px = 0; px < 540; ++px) differing += !(sliding.Pixel(px, py) == fresh->Pixel(px, py));
+        EXPECT_EQ(differing, 0) << "panel at " << y;
+    }
+    // Now in the middle: its wood face shows inside the frame.
+    EXPECT_FALSE(Black(sliding.Pixel(270, 480)));
+    EXPECT_EQ(Log::Count(LogLevel::Error), 0u);
+}
+
+// A screenshot's first frame makes its sprites on worker threads while the scene is drawn: a broken
+// drawing among them is reported once, by name, and the sound ones beside it still draw.
+TEST_F(RendererTest, AFirstFrameMadeAheadReportsABrokenSpriteOnceAndDrawsTheRest) {
+    Resources::AddAtlas("test", {{"good", {{"size", {10, 10}}, {"shapes", {{{"rect", {0, 0, 10, 10}}, {"fill", "#ffffff"}}}}}},
+                                 {"bad", {{"size", {10, 10}}, {"shapes", {{{"rect", {0, 0, 10, 10}}}}}}}});
+    Input::SetScreenSize({540, 960});
+    GameObject* canvas = NewCanvas();
+    Image* good = NewImage("Good", canvas, {-200, 0}, {200, 200});
+    good->SetSpritePath("Atlas/test/good");
+    Image* bad = NewImage("Bad", canvas, {200, 0}, {200, 200});
+    bad->SetSpritePath("Atlas/test/bad");
+    OffscreenTarget target(540, 960);
+    ASSERT_TRUE(target.ok());
+    target.Draw();
+    target.Draw();
+    EXPECT_EQ(Log::Count(LogLevel::Error), 1u);
+    EXPECT_TRUE(Log::Contains(LogLevel::Error, "Atlas/test/bad"));
+    EXPECT_TRUE(White(target.Pixel(170, 480))) << "the good sprite is drawn";
+    EXPECT_FALSE(White(target.Pixel(370, 480)));
 }
 
 // Every sprite of every shipped pack draws through the cache without an error, leaving ink in

@@ -53,11 +53,13 @@ void BM_HeadlessRunAnHour(benchmark::State& state) {
         }
         state.PauseTiming();
         const nlohmann::json s = BuildStateJson();
-        earned = s["coin"].get<double>() - kCoinsInTheSave;
-        // Paid, on the carriage or in a box: every weapon that reached the end of its belt.
+        // Paid, on the carriage or in a box: every weapon that reached the end of its belt. Whether
+        // the hour's last trip has paid out yet is a matter of the carriage's phase, not of the
+        // step, and one trip of the top floors is about 1 % of the hour's coins.
         double pending = s["carriage"]["curCoin"].get<double>();
         for (const auto& floor : s["floors"]) pending += floor["curCoin"].get<double>();
-        weapons = (earned + pending) / 434;  // every floor of the save is at level 20: 434 a weapon
+        earned = s["coin"].get<double>() - kCoinsInTheSave + pending;
+        weapons = earned / 434;  // every floor of the save is at level 20: 434 a weapon
         Game::Shutdown();
         state.ResumeTiming();
     }
@@ -70,6 +72,15 @@ void BM_HeadlessRunAnHour(benchmark::State& state) {
 }
 // Wall time: the figure is how long a player or a bot waits.
 BENCHMARK(BM_HeadlessRunAnHour)->Arg(60)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_HeadlessRunAnHour)->Arg(10)->Arg(5)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The coarse steps' hours are short enough to run several times: the median stands, so that one
+// run slowed by the rest of the machine does not decide the figure.
+BENCHMARK(BM_HeadlessRunAnHour)
+    ->Arg(10)
+    ->Arg(5)
+    ->Iterations(3)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -31,6 +31,7 @@ struct Sprite;
 namespace engine::render {
 
 class TextRenderer;
+struct TextStyle;
 
 // What the last frame cost, for the benchmark and the tests.
 struct FrameStats {
@@ -131,7 +132,7 @@ private:
     };
 
     void CollectScene(const Transform* t, const Affine& parent);
-    void PrepareAhead();
+    void PrepareAhead(const std::vector<Camera*>& cameras);
     // Waits for what PrepareAhead began and takes it in; before anything draws text or sprites.
     void FinishAhead();
     void DrawCamera(const CameraProjection& camera, uint32_t cullingMask);
@@ -143,6 +144,9 @@ private:
     void HideCoveredLevels(const CameraProjection& cam);
     void FillOutside(const std::vector<Vec2>& outline, const SDL_FRect& area, Color colour);
     void FlushScene();
+    void CollectLabels(const CameraProjection& cam, uint32_t cullingMask, std::vector<Label>& out) const;
+    // How a label is drawn; false when it is not (clear, tiny or far off screen).
+    bool LabelStyle(const Label& label, TextStyle& style) const;
     void DrawLabels(std::vector<Label>& labels);
 
     // `alpha`: the canvas groups' product; `shade`: darkening of a held button's subtree.

@@ -158,7 +158,8 @@ Renderer::Renderer(SDL_Renderer* target)
 Renderer::~Renderer() { FinishAhead(); }
 
 void Renderer::PrepareAhead(const std::vector<Camera*>& cameras) {
-    // The interface walked as it will be drawn, drawing nothing: which sprites at which sizes.
+    // The interface walked as it will be drawn, drawing nothing: which sprites at which sizes,
+    // which texts in which styles.
     collecting_ = true;
     wanted_.clear();
     for (Canvas* canvas : Canvas::InDrawOrder()) {
@@ -963,7 +964,6 @@ void Renderer::DrawImage(const Image& img, float alpha, float shade) {
 }
 
 void Renderer::DrawText(const Text& text, float alpha, float shade) {
-    if (collecting_) return;
     const RectTransform* rt = text.rectTransform();
     if (!rt || text.text().empty()) return;
     Color col = text.color();
@@ -983,6 +983,10 @@ void Renderer::DrawText(const Text& text, float alpha, float shade) {
     style.maxHeight = static_cast<int>(std::floor(r.height * sy_));
     if (style.maxWidth <= 0) style.maxWidth = 0;
     if (style.maxHeight <= 0) style.maxHeight = 0;
+    if (collecting_) {
+        texts_->Ahead(text.text(), style);
+        return;
+    }
     const TextRun* run = texts_->Get(text.text(), style);
     if (!run) return;
 

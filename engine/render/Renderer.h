@@ -186,7 +186,8 @@ private:
     // Drawing width / height per sprite path, for preserveAspect.
     std::unordered_map<std::string, std::pair<const Sprite*, float>> aspects_;
     std::vector<SDL_Rect> clips_;      // interface masks, innermost last
-    // Drawing ahead (the first frame): the interface walked without drawing, listing its sprites.
+    // Drawing ahead (the first frame): the interface walked without drawing, listing its sprites
+    // and texts.
     bool collecting_ = false, preparing_ = false;
     uint64_t frames_ = 0;
     std::vector<SpriteCache::Request> wanted_;

@@ -4,6 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "engine/Input.h"
 #include "engine/World.h"
@@ -15,19 +20,57 @@
 
 namespace engine::render {
 
+namespace {
+
+// Heap for the drawing thread to grow into: the allocator keeps blocks this large on its heap (not
+// mapped apart and given back at once) and does not return its free top to the system, so what is
+// touched now and freed serves the allocations that follow. Nothing where the allocator is another.
+char* ReadyHeap(std::size_t bytes) {
+#ifdef __GLIBC__
+    static bool set = false;
+    if (!set) {
+        set = true;
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    }
+    return static_cast<char*>(std::malloc(bytes));
+#else
+    (void)bytes;
+    return nullptr;
+#endif
+}
+
+}  // namespace
+
 OffscreenTarget::OffscreenTarget(int width, int height) : width_(width), height_(height) {
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
         error_ = "bad frame size " + std::to_string(width) + "x" + std::to_string(height);
         return;
     }
     // A frame's memory is new to the process, and the system hands it out page by page on first
-    // touch, slowly: a large one is touched on the worker threads side by side.
+    // touch, slowly: a large one is touched on the worker threads side by side. So is the heap the
+    // first frame draws with on this thread (its textures, the scene's buffers: 4-5 MiB at
+    // 540x960, 8-9 at 1080x1920), made ready here and given back to the allocator for it.
     const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     pixels_.reset(new uint32_t[pixels]);
-    const int slices = static_cast<int>(std::clamp<std::size_t>(pixels * 4 / (1 << 20), 1, Workers::Count()));
+    char* heap = ReadyHeap(pixels * 8 + (4u << 20));
+    const std::size_t heapBytes = heap ? pixels * 8 + (4u << 20) : 0;
+    const std::size_t bytes = pixels * 4 + heapBytes;
+    const int slices = static_cast<int>(std::clamp<std::size_t>(bytes / (1 << 20), 1, Workers::Count()));
     Workers::Run(slices, [&](int i) {
-        std::fill(pixels_.get() + pixels * i / slices, pixels_.get() + pixels * (i + 1) / slices, 0u);
+        // Slice i of the frame followed by the heap, as one run of bytes.
+        for (std::size_t at = bytes * i / slices, end = bytes * (i + 1) / slices; at < end;) {
+            if (at < pixels * 4) {
+                const std::size_t stop = std::min(end, pixels * 4);
+                std::memset(reinterpret_cast<char*>(pixels_.get()) + at, 0, stop - at);
+                at = stop;
+            } else {
+                std::memset(heap + (at - pixels * 4), 0, end - at);
+                at = end;
+            }
+        }
     });
+    std::free(heap);
     surface_ = SDL_CreateRGBSurfaceWithFormatFrom(pixels_.get(), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888);
     if (!surface_) {
         error_ = std::string("cannot make a frame in memory: ") + SDL_GetError();

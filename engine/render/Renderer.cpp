@@ -157,8 +157,9 @@ Renderer::Renderer(SDL_Renderer* target)
 
 Renderer::~Renderer() { FinishAhead(); }
 
-void Renderer::PrepareAhead() {
-    // The interface walked as it will be drawn, drawing nothing: which sprites at which sizes.
+void Renderer::PrepareAhead(const std::vector<Camera*>& cameras) {
+    // The interface walked as it will be drawn, drawing nothing: which sprites at which sizes,
+    // which texts in which styles.
     collecting_ = true;
     wanted_.clear();
     for (Canvas* canvas : Canvas::InDrawOrder()) {
@@ -169,10 +170,20 @@ void Renderer::PrepareAhead() {
     clips_.clear();
     SDL_RenderSetClipRect(target_, nullptr);
     collecting_ = false;
+    // The scene's labels, which the cameras will draw first.
+    std::vector<Label> labels;
+    for (Camera* c : cameras) {
+        labels.clear();
+        CollectLabels(c->projection(), c->cullingMask(), labels);
+        TextStyle style;
+        for (const Label& l : labels)
+            if (LabelStyle(l, style)) texts_->Ahead(l.text->text(), style);
+    }
     const int pieces = sprites_->PrepareAhead(wanted_);
-    ahead_ = [this, pieces](int i) {
-        if (i < pieces) sprites_->RunAhead(i);
-        else texts_->WarmFaces();
+    // The text first: one piece, and the longest.
+    ahead_ = [this](int i) {
+        if (i == 0) texts_->RunAhead();
+        else sprites_->RunAhead(i - 1);
     };
     Workers::Begin(pieces + 1, ahead_);
     preparing_ = true;
@@ -183,6 +194,7 @@ void Renderer::FinishAhead() {
     Workers::Wait();
     preparing_ = false;
     sprites_->FinishAhead();
+    texts_->FinishAhead();
 }
 
 void Renderer::SetSpritePixelBudget(long pixels) { sprites_->SetPixelBudget(pixels); }
@@ -223,7 +235,7 @@ void Renderer::DrawFrame() {
         for (const Transform* root : Scene::Current().roots()) CollectScene(root, Affine::Identity());
     // The first frame of a renderer that may make everything at once (a screenshot's) makes its
     // sprites and readies its text faces on the worker threads while the scene is drawn.
-    if (frames_++ == 0 && sprites_->pixelBudget() < 0) PrepareAhead();
+    if (frames_++ == 0 && sprites_->pixelBudget() < 0) PrepareAhead(cameras);
     clear_ = clear;
     firstCamera_ = true;
     for (Camera* c : cameras)
@@ -319,22 +331,14 @@ void Renderer::DrawCamera(const CameraProjection& cam, uint32_t cullingMask) {
     lowest_[0] = lowest_[1] = {1e30f, -1};
     meshIndex_ = 0;
     view_ = FastView(cam);
-    std::vector<Label> labels;
     for (const Drawable& d : drawables_) {
         const int layer = d.object->layer();
         if (layer < 0 || layer > 31 || !(cullingMask & (1u << layer))) continue;
         if (d.mesh) AddMesh(*d.mesh, d.world, cam);
         if (d.effect) AddParticles(*d.effect, d.world, cam);
-        if (const Text3D* t = d.label) {
-            Vec3 s = view_.ToScreen(d.world.t);
-            if (s.z < cam.nearClip) continue;
-            float unitPixels = cam.orthographic ? cam.rect.height / (2 * std::max(cam.halfHeight, 1e-4f))
-                                                : cam.rect.height / (2 * s.z * std::max(cam.tanHalfFov, 1e-4f));
-            float scale = d.world.cy.Length();
-            Point2 at = ToTarget(s.x, s.y);
-            labels.push_back({s.z, t, {at.x, at.y}, t->fontSize() * scale * unitPixels * sy_});
-        }
     }
+    std::vector<Label> labels;
+    CollectLabels(cam, cullingMask, labels);
     // A camera given part of the screen draws only there.
     const bool partial = cam.rect.x > 0.5f || cam.rect.y > 0.5f || cam.rect.width < screen_.x - 0.5f ||
                          cam.rect.height < screen_.y - 0.5f;
@@ -348,6 +352,22 @@ void Renderer::DrawCamera(const CameraProjection& cam, uint32_t cullingMask) {
     FlushScene();
     DrawLabels(labels);
     if (partial) SDL_RenderSetClipRect(target_, nullptr);
+}
+
+void Renderer::CollectLabels(const CameraProjection& cam, uint32_t cullingMask, std::vector<Label>& out) const {
+    const FastView view(cam);
+    for (const Drawable& d : drawables_) {
+        const int layer = d.object->layer();
+        const Text3D* t = d.label;
+        if (!t || layer < 0 || layer > 31 || !(cullingMask & (1u << layer))) continue;
+        Vec3 s = view.ToScreen(d.world.t);
+        if (s.z < cam.nearClip) continue;
+        float unitPixels = cam.orthographic ? cam.rect.height / (2 * std::max(cam.halfHeight, 1e-4f))
+                                            : cam.rect.height / (2 * s.z * std::max(cam.tanHalfFov, 1e-4f));
+        float scale = d.world.cy.Length();
+        Point2 at = ToTarget(s.x, s.y);
+        out.push_back({s.z, t, {at.x, at.y}, t->fontSize() * scale * unitPixels * sy_});
+    }
 }
 
 void Renderer::AddPolygon(const Vec3* screen, int count, float depth, uint32_t rgba) {
@@ -721,24 +741,31 @@ void Renderer::FlushScene() {
     }
 }
 
+bool Renderer::LabelStyle(const Label& l, TextStyle& style) const {
+    const Color c = l.text->color();
+    if (c.a <= 0.003f || l.pixels < 3) return false;
+    // Far off screen: not worth making the text (a label is at most a few dozen glyphs wide).
+    float outW = screen_.x * sx_, outH = screen_.y * sy_;
+    if (l.at.x < -l.pixels * 20 || l.at.x > outW + l.pixels * 20 || l.at.y < -l.pixels * 4 || l.at.y > outH + l.pixels * 4)
+        return false;
+    style = TextStyle{};
+    style.pixelSize = std::min(static_cast<int>(std::lround(l.pixels)), kMaxTextPixels);
+    style.bold = true;
+    style.outline = true;
+    style.lineAlign = 1;
+    style.rgba = Pack({c.r, c.g, c.b, 1}, 1, 1);
+    return true;
+}
+
 void Renderer::DrawLabels(std::vector<Label>& labels) {
     FinishAhead();
     std::stable_sort(labels.begin(), labels.end(), [](const Label& a, const Label& b) { return a.depth > b.depth; });
+    TextStyle style;
     for (const Label& l : labels) {
-        const Color c = l.text->color();
-        if (c.a <= 0.003f || l.pixels < 3) continue;
-        // Far off screen: not worth making the text (a label is at most a few dozen glyphs wide).
-        float outW = screen_.x * sx_, outH = screen_.y * sy_;
-        if (l.at.x < -l.pixels * 20 || l.at.x > outW + l.pixels * 20 || l.at.y < -l.pixels * 4 || l.at.y > outH + l.pixels * 4)
-            continue;
-        TextStyle style;
-        style.pixelSize = std::min(static_cast<int>(std::lround(l.pixels)), kMaxTextPixels);
-        style.bold = true;
-        style.outline = true;
-        style.lineAlign = 1;
-        style.rgba = Pack({c.r, c.g, c.b, 1}, 1, 1);
+        if (!LabelStyle(l, style)) continue;
         const TextRun* run = texts_->Get(l.text->text(), style);
         if (!run) continue;
+        const Color c = l.text->color();
         SDL_SetTextureColorMod(run->texture, 255, 255, 255);
         SDL_SetTextureAlphaMod(run->texture, Byte(c.a));
         SDL_FRect dst{l.at.x - run->width * 0.5f, l.at.y - run->height * 0.5f, static_cast<float>(run->width),
@@ -937,7 +964,6 @@ void Renderer::DrawImage(const Image& img, float alpha, float shade) {
 }
 
 void Renderer::DrawText(const Text& text, float alpha, float shade) {
-    if (collecting_) return;
     const RectTransform* rt = text.rectTransform();
     if (!rt || text.text().empty()) return;
     Color col = text.color();
@@ -957,6 +983,10 @@ void Renderer::DrawText(const Text& text, float alpha, float shade) {
     style.maxHeight = static_cast<int>(std::floor(r.height * sy_));
     if (style.maxWidth <= 0) style.maxWidth = 0;
     if (style.maxHeight <= 0) style.maxHeight = 0;
+    if (collecting_) {
+        texts_->Ahead(text.text(), style);
+        return;
+    }
     const TextRun* run = texts_->Get(text.text(), style);
     if (!run) return;
 

@@ -31,6 +31,7 @@ struct Sprite;
 namespace engine::render {
 
 class TextRenderer;
+struct TextStyle;
 
 // What the last frame cost, for the benchmark and the tests.
 struct FrameStats {
@@ -131,7 +132,7 @@ private:
     };
 
     void CollectScene(const Transform* t, const Affine& parent);
-    void PrepareAhead();
+    void PrepareAhead(const std::vector<Camera*>& cameras);
     // Waits for what PrepareAhead began and takes it in; before anything draws text or sprites.
     void FinishAhead();
     void DrawCamera(const CameraProjection& camera, uint32_t cullingMask);
@@ -143,6 +144,9 @@ private:
     void HideCoveredLevels(const CameraProjection& cam);
     void FillOutside(const std::vector<Vec2>& outline, const SDL_FRect& area, Color colour);
     void FlushScene();
+    void CollectLabels(const CameraProjection& cam, uint32_t cullingMask, std::vector<Label>& out) const;
+    // How a label is drawn; false when it is not (clear, tiny or far off screen).
+    bool LabelStyle(const Label& label, TextStyle& style) const;
     void DrawLabels(std::vector<Label>& labels);
 
     // `alpha`: the canvas groups' product; `shade`: darkening of a held button's subtree.
@@ -182,7 +186,8 @@ private:
     // Drawing width / height per sprite path, for preserveAspect.
     std::unordered_map<std::string, std::pair<const Sprite*, float>> aspects_;
     std::vector<SDL_Rect> clips_;      // interface masks, innermost last
-    // Drawing ahead (the first frame): the interface walked without drawing, listing its sprites.
+    // Drawing ahead (the first frame): the interface walked without drawing, listing its sprites
+    // and texts.
     bool collecting_ = false, preparing_ = false;
     uint64_t frames_ = 0;
     std::vector<SpriteCache::Request> wanted_;

@@ -131,12 +131,18 @@ TTF_Font* TextRenderer::Font(int pixelSize, bool bold, int outline) {
 }
 
 bool TextRenderer::Render(const std::string& text, const TextStyle& style, TextRun& out) {
+    int px = 0;
+    SDL_Surface* surface = Rasterise(text, style, px);
+    return surface && MakeTexture(surface, px, out);
+}
+
+SDL_Surface* TextRenderer::Rasterise(const std::string& text, const TextStyle& style, int& pixelSize) {
     int px = std::max(style.pixelSize, kMinPixelSize);
     TTF_Font* font = Font(px, style.bold, 0);
-    if (!font) return false;
+    if (!font) return nullptr;
     const bool multiline = text.find('\n') != std::string::npos;
     int width = multiline ? WidestLine(font, text) : 0, height = TTF_FontLineSkip(font);
-    if (!multiline && TTF_SizeUTF8(font, text.c_str(), &width, &height) != 0) return false;
+    if (!multiline && TTF_SizeUTF8(font, text.c_str(), &width, &height) != 0) return nullptr;
 
     // Fit: wrap when the box has room for two lines, shrink otherwise.
     int wrap = multiline ? 0 : -1;
@@ -146,7 +152,7 @@ bool TextRenderer::Render(const std::string& text, const TextStyle& style, TextR
         } else {
             px = std::max(kMinPixelSize, px * style.maxWidth / std::max(width, 1));
             font = Font(px, style.bold, 0);
-            if (!font) return false;
+            if (!font) return nullptr;
         }
     }
 
@@ -162,7 +168,7 @@ bool TextRenderer::Render(const std::string& text, const TextStyle& style, TextR
         return TTF_RenderUTF8_Blended(f, text.c_str(), c);
     };
     SDL_Surface* surface = draw(font, fg);
-    if (!surface) return false;
+    if (!surface) return nullptr;
     if (wrap > 0 && style.maxHeight > 0 && surface->h > style.maxHeight) {
         // Wrapped it is still too tall: one shrunken line instead.
         SDL_FreeSurface(surface);
@@ -170,7 +176,7 @@ bool TextRenderer::Render(const std::string& text, const TextStyle& style, TextR
         font = Font(px, style.bold, 0);
         wrap = -1;
         surface = font ? draw(font, fg) : nullptr;
-        if (!surface) return false;
+        if (!surface) return nullptr;
     }
     if (style.outline) {
         int rim = std::max(1, px / 12);
@@ -184,21 +190,53 @@ bool TextRenderer::Render(const std::string& text, const TextStyle& style, TextR
             surface = back;
         }
     }
+    pixelSize = px;
+    return surface;
+}
+
+bool TextRenderer::MakeTexture(SDL_Surface* surface, int pixelSize, TextRun& out) {
     out.texture = SDL_CreateTextureFromSurface(renderer_, surface);
     out.width = surface->w;
     out.height = surface->h;
-    out.pixelSize = px;
+    out.pixelSize = pixelSize;
     SDL_FreeSurface(surface);
     if (!out.texture) return false;
     SDL_SetTextureBlendMode(out.texture, SDL_BLENDMODE_BLEND);
     return true;
 }
 
-void TextRenderer::WarmFaces() {
+void TextRenderer::Ahead(const std::string& text, const TextStyle& style) {
+    if (text.empty() || !available()) return;
+    std::string key = RunKey(text, style);
+    if (runs_.count(key)) return;
+    for (const Wanted& w : wanted_)
+        if (w.key == key) return;
+    wanted_.push_back({std::move(key), text, style});
+}
+
+void TextRenderer::RunAhead() {
     if (!available()) return;
     // Plain in both weights (the interface), bold with a rim (the scene's labels).
     for (const auto& [bold, rim] : {std::pair{false, 0}, std::pair{true, 0}, std::pair{true, 1}})
         if (TTF_Font* f = Font(16, bold, rim)) SDL_FreeSurface(TTF_RenderUTF8_Blended(f, "0", SDL_Color{255, 255, 255, 255}));
+    for (const Wanted& w : wanted_) {
+        Drawn d{w.key, nullptr, 0};
+        d.surface = Rasterise(w.text, w.style, d.pixelSize);
+        drawn_.push_back(std::move(d));
+    }
+    wanted_.clear();
+}
+
+void TextRenderer::FinishAhead() {
+    for (Drawn& d : drawn_) {
+        Entry e;
+        // A failure is kept as an empty run, as Get keeps it.
+        if (!d.surface || !MakeTexture(d.surface, d.pixelSize, e.run)) e.run = {};
+        e.lastUsed = frame_;
+        if (!runs_.emplace(std::move(d.key), e).second && e.run.texture) SDL_DestroyTexture(e.run.texture);
+    }
+    drawn_.clear();
+    wanted_.clear();
 }
 
 const TextRun* TextRenderer::Get(const std::string& text, const TextStyle& style) {

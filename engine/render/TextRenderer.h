@@ -5,6 +5,7 @@
 #include <vector>
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 struct _TTF_Font;
 
@@ -47,9 +48,13 @@ public:
     const TextRun* Get(const std::string& text, const TextStyle& style);
     // Drops runs unused for `maxAgeFrames` frames; call once per frame.
     void EndFrame(int maxAgeFrames = 120);
-    // Opens the faces most frames draw with and draws a glyph with each (the hinting studies a
-    // face on its first glyph). On any thread, while nothing else uses this renderer's text.
-    void WarmFaces();
+    // Drawing ahead, for a frame that draws much text for the first time: `Ahead` lists runs the
+    // frame will ask for; `RunAhead` opens the faces most frames draw with (the hinting studies a
+    // face on its first glyph) and rasterises the listed runs, on any thread while nothing else
+    // uses this renderer's text; `FinishAhead`, on the drawing thread, makes their textures.
+    void Ahead(const std::string& text, const TextStyle& style);
+    void RunAhead();
+    void FinishAhead();
     bool available() const { return fontPath_[0].size() > 0; }
     std::size_t cachedRuns() const { return runs_.size(); }
 
@@ -65,14 +70,28 @@ private:
         bool shared = false;  // set to each new size in turn
         uint64_t lastUsed = 0;
     };
+    // A run rasterised and not yet a texture.
+    struct Drawn {
+        std::string key;
+        SDL_Surface* surface = nullptr;
+        int pixelSize = 0;
+    };
+    struct Wanted {
+        std::string key, text;
+        TextStyle style;
+    };
     _TTF_Font* Font(int pixelSize, bool bold, int outline);
     _TTF_Font* Open(bool bold, int pixelSize, int outline);
     bool Render(const std::string& text, const TextStyle& style, TextRun& out);
+    SDL_Surface* Rasterise(const std::string& text, const TextStyle& style, int& pixelSize);
+    bool MakeTexture(SDL_Surface* surface, int pixelSize, TextRun& out);
 
     SDL_Renderer* renderer_;
     std::string fontPath_[2];  // regular, bold
     std::unordered_map<std::string, Entry> runs_;
     std::vector<Face> faces_;
+    std::vector<Wanted> wanted_;
+    std::vector<Drawn> drawn_;
     std::unordered_map<uint64_t, uint64_t> asked_;  // font key → the frame it was first asked for in
     uint64_t frame_ = 0;
     bool ttfStarted_ = false;

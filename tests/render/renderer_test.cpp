@@ -573,6 +573,40 @@ TEST_F(RendererTest, AnimatorStatesParticlesAndLabelsDraw) {
     EXPECT_LE(smoke.y1, 100 + 6) << "and does not fall below it";
 }
 
+// A screenshot's first frame rasterises its labels and interface texts ahead, on the worker
+// threads; what it draws is what a frame drawing them one by one draws.
+TEST_F(RendererTest, TextsRasterisedAheadDrawAsTextsDrawnInTurn) {
+    NewCamera({300, 300});
+    for (int i = 0; i < 3; ++i) {
+        GameObject* label = Scene::Current().CreateObject("Earn");
+        label->transform()->SetLocalPosition({-4.0f + 4.0f * static_cast<float>(i), 2.0f * static_cast<float>(i) - 2, 0});
+        auto* text3d = label->AddComponent<Text3D>();
+        text3d->SetText("+" + std::to_string(120 * (i + 1)));
+        text3d->SetColor({1, 0.85f - 0.3f * static_cast<float>(i), 0.1f, 1});
+    }
+    GameObject* canvas = NewCanvas();
+    for (int i = 0; i < 3; ++i) {
+        auto* text = NewWidget("Label", canvas, {0, 600.0f - 500.0f * static_cast<float>(i)}, {900, 200})->AddComponent<Text>();
+        text->SetText(i == 1 ? "Level 20\nMax" : "Forge " + std::to_string(i));
+        text->SetFontSize(50.0f + 10.0f * static_cast<float>(i));
+        text->SetBold(i == 2);
+    }
+    auto ahead = Frame();  // no budget: drawn ahead
+    OffscreenTarget inTurn(300, 300);
+    ASSERT_TRUE(inTurn.ok());
+    inTurn.renderer().SetSpritePixelBudget(1L << 40);  // a budget: nothing is drawn ahead
+    inTurn.Draw();
+    int differing = 0, inked = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 300; ++x) {
+            differing += !(ahead->Pixel(x, y) == inTurn.Pixel(x, y));
+            inked += ahead->Pixel(x, y).r > 128;
+        }
+    EXPECT_GT(inked, 1500);
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(ahead->renderer().stats().texts, 6);
+}
+
 // Scene objects seen by an interface camera (a burst flying to the coin counter) draw over the
 // canvases; the factory camera's objects draw under them.
 TEST_F(RendererTest, InterfaceCameraObjectsDrawOverCanvases) {

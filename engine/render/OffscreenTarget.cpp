@@ -53,8 +53,9 @@ OffscreenTarget::OffscreenTarget(int width, int height) : width_(width), height_
     // 540x960, 8-9 at 1080x1920), made ready here and given back to the allocator for it.
     const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     pixels_.reset(new uint32_t[pixels]);
-    char* heap = ReadyHeap(pixels * 8 + (4u << 20));
-    const std::size_t heapBytes = heap ? pixels * 8 + (4u << 20) : 0;
+    const std::size_t heapWanted = pixels * 8 + (4u << 20);
+    char* heap = ReadyHeap(heapWanted);
+    const std::size_t heapBytes = heap ? heapWanted : 0;
     const std::size_t bytes = pixels * 4 + heapBytes;
     const int slices = static_cast<int>(std::clamp<std::size_t>(bytes / (1 << 20), 1, Workers::Count()));
     Workers::Run(slices, [&](int i) {

@@ -38,12 +38,7 @@ protected:
         const std::string cmd = std::string("SDL_VIDEODRIVER=dummy '") + FORGEWORKS_BINARY + "' --headless --save '" +
                                 (dir_ / save).string() + "' --script '" + in.string() + "' " + extra + " >'" +
                                 out.string() + "' 2>'" + err.string() + "'";
-        Result r;
-        const int raw = std::system(cmd.c_str());
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = Read(out);
-        r.err = Read(err);
-        return r;
+        return Exec(cmd, out, err);
     }
     // Runs the program with `args` alone (no --script) on the folder's save.
     Result RunProgram(const std::string& args) {
@@ -51,6 +46,10 @@ protected:
         const std::string cmd = std::string("SDL_VIDEODRIVER=dummy '") + FORGEWORKS_BINARY + "' --save '" +
                                 (dir_ / "save").string() + "' " + args + " </dev/null >'" + out.string() + "' 2>'" +
                                 err.string() + "'";
+        return Exec(cmd, out, err);
+    }
+    // Runs the shell command, which writes the program's output to `out` and `err`.
+    static Result Exec(const std::string& cmd, const std::filesystem::path& out, const std::filesystem::path& err) {
         Result r;
         const int raw = std::system(cmd.c_str());
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

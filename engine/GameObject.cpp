@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/Scene.h"
+#include "engine/physics/Physics.h"
 
 namespace engine {
 
@@ -89,6 +90,7 @@ void Transform::WorldChanged() {
     if (worldStale_) return;
     worldStale_ = true;
     ++worldVersion_;
+    if (colliders_) Physics::Wake(*this);
     for (Transform* child : children_) child->WorldChanged();
 }
 

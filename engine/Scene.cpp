@@ -5,6 +5,7 @@
 #include "engine/Log.h"
 #include "engine/Routine.h"
 #include "engine/Tween.h"
+#include "engine/physics/Physics.h"
 
 namespace engine {
 
@@ -58,6 +59,7 @@ void Scene::Destroy(GameObject* object) {
         stack.pop_back();
         if (o->destroyed_) continue;
         o->destroyed_ = true;
+        if (o->transform_.colliders_) Physics::Wake(o->transform_);
         for (Transform* c : o->transform_.children_) stack.push_back(c->gameObject());
     }
     anyDestroyed_ = true;

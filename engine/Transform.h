@@ -8,6 +8,7 @@
 namespace engine {
 
 class GameObject;
+class Collider;
 
 // Position, rotation (Euler degrees) and scale relative to a parent, and the ordered children.
 // The world position, rotation and scale are kept from one query to the next until this
@@ -68,6 +69,8 @@ public:
 private:
     friend class Scene;
     friend class GameObject;
+    friend class Physics;
+    friend struct PhysicsInternals;
     void DetachFromParent();
 
     struct WorldValues {
@@ -99,6 +102,9 @@ private:
     mutable bool worldStale_ = true;
     bool plain_ = true;
     uint64_t worldVersion_ = 0;
+    // The colliders on this object, linked through them: woken when the world values change, so
+    // that physics looks only at colliders something happened to.
+    Collider* colliders_ = nullptr;
 };
 
 }  // namespace engine

@@ -26,6 +26,17 @@ void Collider::OnActiveChanged(bool activeInHierarchy) {
     else Physics::Wake(this);
 }
 
+void Collider::SetIsTrigger(bool value) {
+    if (value == isTrigger_) return;
+    isTrigger_ = value;
+    Physics::Wake(this);
+}
+
+void Collider::ShapeChanged() {
+    shapeStale_ = true;
+    Physics::Wake(this);
+}
+
 int Collider::layer() const { return gameObject() ? gameObject()->layer() : 0; }
 
 bool Collider::isActiveAndEnabled() const {

@@ -24,7 +24,7 @@ public:
     void SetEnabled(bool value);
     // A trigger reports overlaps and stops nothing.
     bool isTrigger() const { return isTrigger_; }
-    void SetIsTrigger(bool value) { isTrigger_ = value; }
+    void SetIsTrigger(bool value);
     // Centre in the object's local space.
     Vec3 center() const { return center_; }
     void SetCenter(Vec3 value) {
@@ -53,7 +53,7 @@ protected:
     explicit Collider(ColliderShape kind) : kind_(kind) {}
     virtual WorldShape BuildShape(Vec3 worldCenter, Quat rotation, Vec3 scale) const = 0;
     // A size of the shape changed: the next step builds its world shape anew.
-    void ShapeChanged() { shapeStale_ = true; }
+    void ShapeChanged();
 
 private:
     friend class Physics;
@@ -82,6 +82,8 @@ private:
     // them) as of the last step.
     int sweepIndex_ = -1;
     std::vector<Collider*> touching_;
+    // The next collider on the same object, while registered.
+    Collider* nextOnObject_ = nullptr;
 };
 
 }  // namespace engine

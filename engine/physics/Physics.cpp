@@ -43,13 +43,16 @@ struct BodyEntry {
 struct SweepEntry {
     float min, max;
     float reach;         // the largest max of this entry and all before it
+    bool trigger;        // the collider's, as of its box
+    Bounds box;          // the collider's, beside it: a query reads no collider it does not meet
     Collider* collider;  // nullptr once it left, until the list is next brought up to date
 };
 
 struct World {
     std::vector<Collider*> colliders;  // registration order; nullptr until compacted
-    // Beside each collider: whether it may take part (live, or woken since it was last found
-    // idle). A step passes over the idle ones, most of them pooled items, reading only this.
+    // Beside each collider: whether the step must look at it (new, woken, or changed in the last
+    // step). A step passes over the others, reading only this: most are pooled items put away or
+    // live ones that did not move, and they keep their shape and overlaps.
     std::vector<uint8_t> awake;
     std::vector<Rigidbody*> bodies;
     bool collidersDirty = false;
@@ -160,6 +163,9 @@ void Physics::Register(Collider* c) {
     w.colliders.push_back(c);
     w.awake.push_back(1);
     ++w.colliderCount;
+    Transform* t = c->transform();
+    c->nextOnObject_ = t->colliders_;
+    t->colliders_ = c;
 }
 
 void Physics::Unregister(Collider* c) {
@@ -172,6 +178,12 @@ void Physics::Unregister(Collider* c) {
     c->live_ = false;
     w.collidersDirty = true;
     --w.colliderCount;
+    for (Collider** link = &c->transform()->colliders_; *link; link = &(*link)->nextOnObject_)
+        if (*link == c) {
+            *link = c->nextOnObject_;
+            break;
+        }
+    c->nextOnObject_ = nullptr;
     // Its overlaps end with it; this also keeps freed colliders out of what is kept between steps.
     PhysicsInternals::Leave(w, c);
 }
@@ -186,6 +198,11 @@ void Physics::Forget(Collider* c) {
 
 void Physics::Wake(Collider* c) {
     if (c->slot_ >= 0) W().awake[static_cast<std::size_t>(c->slot_)] = 1;
+}
+
+void Physics::Wake(const Transform& t) {
+    std::vector<uint8_t>& awake = W().awake;
+    for (Collider* c = t.colliders_; c; c = c->nextOnObject_) awake[static_cast<std::size_t>(c->slot_)] = 1;
 }
 
 void Physics::Register(Rigidbody* b) {
@@ -224,6 +241,8 @@ void Physics::Reset() {
             c->changed_ = false;
             c->sweepIndex_ = -1;
             c->touching_.clear();
+            c->transform()->colliders_ = nullptr;
+            c->nextOnObject_ = nullptr;
         }
     for (Rigidbody* b : w.bodies)
         if (b) b->slot_ = -1;
@@ -323,7 +342,11 @@ void PhysicsInternals::RefreshColliders(World& w) {
         }
         // Nothing it depends on changed: its shape is the one kept.
         const bool stale = !c->live_ || ShapeStale(*c);
-        if (!stale && c->isTrigger_ == c->cachedTrigger_) continue;
+        if (!stale && c->isTrigger_ == c->cachedTrigger_) {
+            // Nothing happened to it: it is passed over until its object moves or changes.
+            w.awake[i] = 0;
+            continue;
+        }
         WorldShape s = stale ? ReadShape(*c) : c->cached_;
         bool changed = !c->live_ || !(s == c->cached_) || c->isTrigger_ != c->cachedTrigger_;
         if (changed) {
@@ -616,6 +639,7 @@ void PhysicsInternals::RemovePair(Collider* c, Collider* o) {
 namespace {
 
 void SetExtent(SweepEntry& e, const Bounds& b, int axis) {
+    e.box = b;
     e.min = Comp(b.min, axis);
     e.max = Comp(b.max, axis);
     // A shape that is not a number meets nothing: kept at the far end, out of every query's way.
@@ -645,12 +669,13 @@ void PhysicsInternals::UpdateSweep(World& w) {
         if (!c->live_) continue;
         if (c->sweepIndex_ < 0) {
             c->sweepIndex_ = static_cast<int>(list.size());
-            list.push_back({0, 0, 0, c});
+            list.push_back({0, 0, 0, false, {}, c});
             joinedOrLeft = true;
             ++w.sweepTurnover;
         }
         const auto at = static_cast<std::size_t>(c->sweepIndex_);
         SetExtent(list[at], c->cached_.bounds, w.sweepAxis);
+        list[at].trigger = c->cachedTrigger_;
         first = std::min(first, at);
         ++moved;
     }
@@ -718,9 +743,9 @@ void PhysicsInternals::FindNewPairs(World& w, Collider* c) {
     const std::size_t at = static_cast<std::size_t>(c->sweepIndex_);
     const SweepEntry& self = list[at];
     auto consider = [&](const SweepEntry& e) {
+        if (!self.trigger && !e.trigger) return;
+        if (!e.box.Overlaps(self.box)) return;
         Collider* o = e.collider;
-        if (!o->cached_.bounds.Overlaps(c->cached_.bounds)) return;
-        if (!c->cachedTrigger_ && !o->cachedTrigger_) return;
         if (!Touching(*c, *o) || IsPaired(c, o)) return;
         AddPair(c, o);
         w.entered.push_back(c->id_ < o->id_ ? Pair{c->id_, o->id_, c, o} : Pair{o->id_, c->id_, o, c});

@@ -46,8 +46,14 @@ private:
     static void Unregister(Collider* c);
     // Drops the collider's overlaps now, so that the next step sees it as new.
     static void Forget(Collider* c);
-    // The collider may take part from the next step on (its object was activated, or it was enabled).
+    // The collider may take part from the next step on (its object was activated, or it was
+    // enabled), or something it depends on changed: the next step looks at it again.
     static void Wake(Collider* c);
+    // The same for every collider on the transform's object (it moved, turned, scaled or is being
+    // destroyed).
+    friend class Transform;
+    friend class Scene;
+    static void Wake(const Transform& t);
     static void Register(Rigidbody* b);
     static void Unregister(Rigidbody* b);
 };

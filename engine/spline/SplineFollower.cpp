@@ -83,7 +83,7 @@ void SplineFollower::SetStartPercent(double fraction) {
 }
 
 void SplineFollower::Place() {
-    if (spline_ && transform()) transform()->SetPosition(spline_->Evaluate(percent_));
+    if (spline_ && transform()) transform()->SetPosition(spline_->EvaluateNear(percent_, nearSample_));
 }
 
 void SplineFollower::Update() {

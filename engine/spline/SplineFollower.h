@@ -55,6 +55,7 @@ private:
     SplineDirection direction_ = SplineDirection::Forward;
     double percent_ = 0;
     double startPercent_ = 0;
+    std::size_t nearSample_ = 0;  // where on the path's length table it was last placed
     std::string pathReference_;
     bool awake_ = false;
 };

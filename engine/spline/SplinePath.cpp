@@ -114,6 +114,29 @@ Vec3 SplinePath::SegmentPoint(std::size_t seg, float u) const {
 }
 
 Vec3 SplinePath::Evaluate(double fraction) const {
+    std::size_t near = 0;
+    return EvaluateNear(fraction, near);
+}
+
+// The last sample at or before `distance` (that upper_bound finds, less one), walking from `near`
+// when it is close.
+std::size_t SplinePath::SampleBefore(double distance, std::size_t near) const {
+    constexpr std::size_t kWalk = 8;
+    std::size_t i = std::min(near, lengths_.size() - 1);
+    if (lengths_[i] <= distance) {
+        for (std::size_t steps = 0; i + 1 < lengths_.size() && lengths_[i + 1] <= distance; ++i)
+            if (++steps > kWalk) return static_cast<std::size_t>(std::upper_bound(lengths_.begin() + static_cast<std::ptrdiff_t>(i), lengths_.end(), distance) - lengths_.begin()) - 1;
+        return i;
+    }
+    for (std::size_t steps = 0; i > 0 && lengths_[i - 1] > distance; --i)
+        if (++steps > kWalk) {
+            auto it = std::upper_bound(lengths_.begin(), lengths_.begin() + static_cast<std::ptrdiff_t>(i), distance);
+            return it == lengths_.begin() ? 0 : static_cast<std::size_t>(it - lengths_.begin()) - 1;
+        }
+    return i == 0 ? 0 : i - 1;
+}
+
+Vec3 SplinePath::EvaluateNear(double fraction, std::size_t& near) const {
     EnsureCurrent();
     if (world_.empty()) return transform() ? transform()->position() : Vec3{};
     if (world_.size() == 1 || fraction <= 0) return world_.front();
@@ -121,9 +144,8 @@ Vec3 SplinePath::Evaluate(double fraction) const {
     const double total = lengths_.back();
     if (total <= 0) return world_.front();
     const double d = fraction * total;
-    auto it = std::upper_bound(lengths_.begin(), lengths_.end(), d);
-    std::size_t i = static_cast<std::size_t>(it - lengths_.begin());
-    i = std::clamp<std::size_t>(i == 0 ? 0 : i - 1, 0, lengths_.size() - 2);
+    near = SampleBefore(d, near);
+    const std::size_t i = std::min(near, lengths_.size() - 2);
     double span = lengths_[i + 1] - lengths_[i];
     double within = span > 0 ? (d - lengths_[i]) / span : 0;
     std::size_t seg = i / kSamples;

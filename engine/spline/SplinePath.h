@@ -49,6 +49,10 @@ private:
     };
     void Rebuild() const;
     void EnsureCurrent() const;
+    // Evaluate, looking for the sample around the fraction from `near` on (the one found last by
+    // a follower that moves a little each frame) and leaving it there.
+    Vec3 EvaluateNear(double fraction, std::size_t& near) const;
+    std::size_t SampleBefore(double distance, std::size_t near) const;
     Vec3 SegmentPoint(std::size_t segment, float t) const;
 
     std::vector<Vec3> points_;

@@ -6,28 +6,39 @@
 
 namespace engine {
 
-void Animator::Remember(std::vector<std::string>& list, std::string_view name) {
+void Animator::History::Add(std::string_view name) {
     // Bounded, so a long idle session does not grow it; reuses the oldest string's storage.
-    if (list.size() >= kHistory) std::rotate(list.begin(), list.begin() + 1, list.end());
-    else list.emplace_back();
-    list.back().assign(name);
+    if (names_.size() < kHistory) names_.emplace_back(name);
+    else names_[next_].assign(name);
+    next_ = (next_ + 1) % kHistory;
+}
+
+bool Animator::History::Contains(std::string_view name) const {
+    return std::find(names_.begin(), names_.end(), name) != names_.end();
+}
+
+std::vector<std::string> Animator::History::Ordered() const {
+    if (names_.size() < kHistory) return names_;
+    std::vector<std::string> ordered(names_.begin() + static_cast<std::ptrdiff_t>(next_), names_.end());
+    ordered.insert(ordered.end(), names_.begin(), names_.begin() + static_cast<std::ptrdiff_t>(next_));
+    return ordered;
 }
 
 void Animator::Play(std::string_view state) {
     state_.assign(state);
     enteredAt_ = Time::time();
-    Remember(played_, state);
+    played_.Add(state);
     ++playCount_;
 }
 
 double Animator::stateTime() const { return Time::time() - enteredAt_; }
 
 bool Animator::HasPlayed(std::string_view state) const {
-    return std::find(played_.begin(), played_.end(), state) != played_.end();
+    return played_.Contains(state);
 }
 
 void Animator::SetTrigger(std::string_view name) {
-    Remember(triggersSet_, name);
+    triggersSet_.Add(name);
     if (!GetTrigger(name)) triggers_.emplace_back(name);
 }
 

@@ -22,7 +22,7 @@ public:
     // Seconds of game time since the state was entered.
     double stateTime() const;
     // The most recent states played, oldest first, and how many Play calls there were in all.
-    const std::vector<std::string>& statesPlayed() const { return played_; }
+    std::vector<std::string> statesPlayed() const { return played_.Ordered(); }
     std::size_t playCount() const { return playCount_; }
     bool HasPlayed(std::string_view state) const;
 
@@ -33,7 +33,7 @@ public:
     // Triggers set now, in the order they were set.
     const std::vector<std::string>& triggers() const { return triggers_; }
     // The most recent SetTrigger names, oldest first.
-    const std::vector<std::string>& triggersSet() const { return triggersSet_; }
+    std::vector<std::string> triggersSet() const { return triggersSet_.Ordered(); }
 
     void SetBool(std::string_view name, bool value);
     // False for a parameter never set.
@@ -47,15 +47,26 @@ public:
     void Rebind();
 
 private:
-    static void Remember(std::vector<std::string>& list, std::string_view name);
+    // The last kHistory names. Kept in place, the oldest overwritten by the newest: an animator
+    // plays a state for every item it shows, and remembering one moves no string.
+    class History {
+    public:
+        void Add(std::string_view name);
+        bool Contains(std::string_view name) const;
+        std::vector<std::string> Ordered() const;
+
+    private:
+        std::vector<std::string> names_;
+        std::size_t next_ = 0;  // where the next name goes: once full, the oldest
+    };
 
     std::string defaultState_;
     std::string state_;
     double enteredAt_ = 0;
-    std::vector<std::string> played_;
+    History played_;
     std::size_t playCount_ = 0;
     std::vector<std::string> triggers_;
-    std::vector<std::string> triggersSet_;
+    History triggersSet_;
     std::vector<std::pair<std::string, bool>> bools_;
 };
 

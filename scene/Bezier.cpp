@@ -26,8 +26,12 @@ Vec3 Bezier::Interp(std::span<const Vec3> c, float t) {
     const int len = static_cast<int>(c.size());
     if (len < 4) return len > 1 ? c[1] : (len == 1 ? c[0] : Vec3{});
     const int s = len - 3;
-    const int i = std::min(static_cast<int>(std::floor(t * static_cast<float>(s))), len - 4);
-    const float u = t * static_cast<float>(s) - static_cast<float>(i);
+    // floor without a library call: truncation, one lower for a negative fraction.
+    const float x = t * static_cast<float>(s);
+    int whole = static_cast<int>(x);
+    if (static_cast<float>(whole) > x) --whole;
+    const int i = std::min(whole, len - 4);
+    const float u = x - static_cast<float>(i);
     const Vec3 a = c[static_cast<std::size_t>(i)], b = c[static_cast<std::size_t>(i + 1)];
     const Vec3 cc = c[static_cast<std::size_t>(i + 2)], d = c[static_cast<std::size_t>(i + 3)];
     const float u2 = u * u, u3 = u2 * u;

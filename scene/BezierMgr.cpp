@@ -13,12 +13,14 @@ constexpr std::size_t kRecordsAtStart = 96;
 }  // namespace
 
 BezierMgr::BezierMgr() {
+    records_.reserve(kRecordsAtStart);
     ListUse.reserve(kRecordsAtStart);
     ListUnUse.reserve(kRecordsAtStart);
     for (std::size_t i = 0; i < kRecordsAtStart; ++i) {
         auto proxy = std::make_unique<BezierProxy>();
         proxy->path.reserve(3 * Bezier::baseCount + 1);  // the three track points of every flight
-        ListUnUse.push_back(std::move(proxy));
+        ListUnUse.push_back(proxy.get());
+        records_.push_back(std::move(proxy));
     }
 }
 
@@ -57,28 +59,28 @@ void BezierProxy::OnUpdate() {
 }
 
 void BezierMgr::AddFollow(engine::Transform* item, Vec3 target, float height, float time, std::function<void()> action) {
-    std::unique_ptr<BezierProxy> proxy;
+    BezierProxy* proxy = nullptr;
     if (!ListUnUse.empty()) {
-        proxy = std::move(ListUnUse.front());
+        proxy = ListUnUse.front();
         ListUnUse.erase(ListUnUse.begin());
     } else {
-        proxy = std::make_unique<BezierProxy>();
+        records_.push_back(std::make_unique<BezierProxy>());
+        proxy = records_.back().get();
     }
-    BezierProxy* raw = proxy.get();
-    ListUse.push_back(std::move(proxy));
-    raw->SetFollow(item, target, height, time, std::move(action));
+    ListUse.push_back(proxy);
+    proxy->SetFollow(item, target, height, time, std::move(action));
 }
 
 void BezierMgr::Update() {
     // Landing actions may start new flights (appended, reached later in this pass); a landed
     // flight leaves the list without the next one missing its step.
     for (std::size_t i = 0; i < ListUse.size();) {
-        BezierProxy* p = ListUse[i].get();
+        BezierProxy* p = ListUse[i];
         bool wasRunning = p->inUse;
         p->OnUpdate();
         if (wasRunning && !p->inUse) {
             // Actions only append, so the landed record is still at i.
-            ListUnUse.push_back(std::move(ListUse[i]));
+            ListUnUse.push_back(p);
             ListUse.erase(ListUse.begin() + static_cast<std::ptrdiff_t>(i));
         } else {
             ++i;

@@ -14,10 +14,12 @@ public:
     // Once per frame from the main loop: every running flight advances once, in start order.
     void Update();
 
-    std::vector<std::unique_ptr<BezierProxy>> ListUse;
-    std::vector<std::unique_ptr<BezierProxy>> ListUnUse;
+    // Records move between the lists as plain pointers (a move is a memmove): records_ owns them.
+    std::vector<BezierProxy*> ListUse;
+    std::vector<BezierProxy*> ListUnUse;
 
 private:
+    std::vector<std::unique_ptr<BezierProxy>> records_;
     friend class Singleton<BezierMgr>;
     BezierMgr();
 };

@@ -67,23 +67,23 @@ TEST_F(BezierTest, ShortFlightLandsOnThe18thUpdateAndRecordsAreReused) {
     BezierMgr& mgr = BezierMgr::Instance();
     mgr.AddFollow(ore->transform(), {4, 0, 0}, 1, 0.3f, [&] { ++landed; });
     ASSERT_EQ(mgr.ListUse.size(), 1u);
-    BezierProxy* flew = mgr.ListUse.front().get();
+    BezierProxy* flew = mgr.ListUse.front();
     for (int i = 1; i <= 17; ++i) Frame();
     EXPECT_EQ(landed, 0);
     Frame();
     EXPECT_EQ(landed, 1);
     EXPECT_TRUE(mgr.ListUse.empty());
     ASSERT_FALSE(mgr.ListUnUse.empty());
-    EXPECT_EQ(mgr.ListUnUse.back().get(), flew) << "the landed record waits for the next flight";
+    EXPECT_EQ(mgr.ListUnUse.back(), flew) << "the landed record waits for the next flight";
     EXPECT_GE(ore->transform()->position().x, 3.5f);
     for (int i = 0; i < 10; ++i) Frame();
     EXPECT_EQ(landed, 1);
 
     // Records are made at start and reused: a flight takes an idle one, none is made.
     const std::size_t records = mgr.ListUnUse.size();
-    BezierProxy* idle = mgr.ListUnUse.front().get();
+    BezierProxy* idle = mgr.ListUnUse.front();
     mgr.AddFollow(ore->transform(), {0, 0, 0}, 1, 0.3f, nullptr);
-    EXPECT_EQ(mgr.ListUse.front().get(), idle);
+    EXPECT_EQ(mgr.ListUse.front(), idle);
     EXPECT_EQ(mgr.ListUse.size() + mgr.ListUnUse.size(), records);
 }
 

@@ -27,6 +27,19 @@ void Scientific(char* buf, double value, int decimals) {
 std::string FormatFixed(double value, int decimals) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+    // A whole number below 10^15 (every count and coin total a label shows) is its own 15
+    // significant digits: nothing to round, so its digits are written straight away.
+    if (decimals >= 0 && std::fabs(value) < 1e15 && value == std::trunc(value)) {
+        char whole[24];
+        const auto magnitude = static_cast<long long>(std::fabs(value));
+        const char* end = std::to_chars(whole, whole + sizeof whole, magnitude).ptr;
+        std::string out;
+        out.reserve(static_cast<std::size_t>(end - whole) + static_cast<std::size_t>(decimals) + 2);
+        if (value < 0) out += '-';
+        out.append(whole, static_cast<std::size_t>(end - whole));
+        if (decimals > 0) out.append(1, '.').append(static_cast<std::size_t>(decimals), '0');
+        return out;
+    }
     // Work on the 15 significant decimal digits of the value, as a decimal formatter would, and
     // round half away from zero there: 2.5 -> 3, 0.125 -> 0.13.
     char buf[64];

@@ -2,6 +2,7 @@
 // The late-game save the game benchmarks start from: every floor, shaft and building at its top
 // level, past the tutorial, with coins to spare for anything the game may buy.
 #include <filesystem>
+#include <unistd.h>
 #include <iostream>
 #include <string>
 
@@ -31,7 +32,15 @@ inline bool BootLateGameOnFile(const std::string& program, int warmupSeconds) {
     if (booted) return ok;
     booted = true;
     engine::Log::SetEcho(false);
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("forgeworks-" + program);
+    // Named after the process too, so that programs running side by side keep apart; removed at exit.
+    static const struct SaveDir {
+        std::filesystem::path path;
+        ~SaveDir() {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    } saveDir{std::filesystem::temp_directory_path() / ("forgeworks-" + program + "-" + std::to_string(getpid()))};
+    const std::filesystem::path& dir = saveDir.path;
     std::filesystem::remove_all(dir);
     if (auto store = engine::PreferenceStore::OpenFile(dir)) WriteLateGameSave(*store);
     Options options;

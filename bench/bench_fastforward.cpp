@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <unistd.h>
 #include <sstream>
 #include <string>
 
@@ -35,7 +36,8 @@ void BM_HeadlessRunAnHour(benchmark::State& state) {
     options.headless = true;  // as the program runs it: a commit per game second
     options.fps = static_cast<int>(state.range(0));
     options.assetsDir = FORGEWORKS_SOURCE_ASSETS;
-    options.saveDir = std::filesystem::temp_directory_path() / "forgeworks-bench-fastforward";
+    options.saveDir = std::filesystem::temp_directory_path() /
+                      ("forgeworks-bench-fastforward-" + std::to_string(getpid()));  // programs may run side by side
     HeadlessDriver driver(options);
     double earned = 0, weapons = 0;
     for (auto _ : state) {

@@ -69,7 +69,7 @@ void BM_Screenshot(benchmark::State& state) {
     }
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
     engine::Input::SetScreenSize({static_cast<float>(w), static_cast<float>(h)});
-    const auto file = std::filesystem::temp_directory_path() / "forgeworks-bench-screenshot.png";
+    const auto file = std::filesystem::temp_directory_path() / ("forgeworks-bench-screenshot-" + std::to_string(getpid()) + ".png");
     std::string error;
     engine::render::SaveScreenshot(file, error);  // the first, which draws everything
     for (auto _ : state) {
@@ -121,7 +121,7 @@ double Median(std::vector<double> v) {
 void BM_ScreenshotRun(benchmark::State& state) {
     constexpr int kPairs = 21;
     const std::string size = std::to_string(state.range(0)) + "x" + std::to_string(state.range(1));
-    const auto dir = std::filesystem::temp_directory_path() / "forgeworks-bench-screenshot-run";
+    const auto dir = std::filesystem::temp_directory_path() / ("forgeworks-bench-screenshot-run-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const auto save = dir / "save", run = dir / "run", script = dir / "run60", picture = dir / "shot.png";

@@ -655,29 +655,37 @@ bool MinLess(const SweepEntry& x, const SweepEntry& y) { return x.min < y.min; }
 void PhysicsInternals::UpdateSweep(World& w) {
     if (w.changed.empty() && !w.sweepHoles) return;
     std::vector<SweepEntry>& list = w.sweep;
-    bool joinedOrLeft = w.sweepHoles;
-    if (w.sweepHoles) {
-        list.erase(std::remove_if(list.begin(), list.end(), [](const SweepEntry& e) { return !e.collider; }),
-                   list.end());
-        for (std::size_t i = 0; i < list.size(); ++i) list[i].collider->sweepIndex_ = static_cast<int>(i);
-        w.sweepHoles = false;
-    }
     std::size_t moved = 0;
     // Entries before `first` kept their place and extent: their reach and indices stand.
-    std::size_t first = joinedOrLeft ? 0 : list.size();
+    std::size_t first = list.size();
+    // The changed colliders already listed take their new extents where they stand...
     for (Collider* c : w.changed) {
-        if (!c->live_) continue;
-        if (c->sweepIndex_ < 0) {
-            c->sweepIndex_ = static_cast<int>(list.size());
-            list.push_back({0, 0, 0, false, {}, c});
-            joinedOrLeft = true;
-            ++w.sweepTurnover;
-        }
+        if (!c->live_ || c->sweepIndex_ < 0) continue;
         const auto at = static_cast<std::size_t>(c->sweepIndex_);
         SetExtent(list[at], c->cached_.bounds, w.sweepAxis);
         list[at].trigger = c->cachedTrigger_;
         first = std::min(first, at);
         ++moved;
+    }
+    // ... before the entries of colliders that left are dropped: what follows the first of them
+    // moves up, and gets its index anew below with its reach.
+    if (w.sweepHoles) {
+        const auto left = [](const SweepEntry& e) { return !e.collider; };
+        const auto hole = std::find_if(list.begin(), list.end(), left);
+        first = std::min(first, static_cast<std::size_t>(hole - list.begin()));
+        list.erase(std::remove_if(hole, list.end(), left), list.end());
+        w.sweepHoles = false;
+    }
+    // Newcomers join at the end and are sorted in.
+    for (Collider* c : w.changed) {
+        if (!c->live_ || c->sweepIndex_ >= 0) continue;
+        c->sweepIndex_ = static_cast<int>(list.size());
+        list.push_back({0, 0, 0, false, {}, c});
+        SetExtent(list.back(), c->cached_.bounds, w.sweepAxis);
+        list.back().trigger = c->cachedTrigger_;
+        first = std::min(first, list.size() - 1);
+        ++moved;
+        ++w.sweepTurnover;
     }
     // Pooled items come and go every few steps; the axis is looked at again once a good part of
     // the list (or the first few of a new one) has. It only speeds the search: the overlaps found

@@ -7,13 +7,9 @@ namespace engine {
 
 namespace {
 
-bool IsAxisAligned(const WorldShape& s) {
-    return s.axis[0] == Vec3{1, 0, 0} && s.axis[1] == Vec3{0, 1, 0} && s.axis[2] == Vec3{0, 0, 1};
-}
-
 // Separating-axis test of two oriented boxes.
 bool BoxesOverlap(const WorldShape& a, const WorldShape& b) {
-    if (IsAxisAligned(a) && IsAxisAligned(b)) return a.bounds.Overlaps(b.bounds);
+    if (a.aligned && b.aligned) return a.bounds.Overlaps(b.bounds);
     // A small bias keeps near-parallel edge pairs from producing a false separating axis.
     constexpr float kBias = 1e-6f;
     float r[3][3], absR[3][3];
@@ -73,6 +69,8 @@ WorldShape WorldShape::Box(Vec3 center, Quat rotation, Vec3 halfExtents) {
         s.axis[0] = rotation.Rotate({1, 0, 0}).Normalized();
         s.axis[1] = rotation.Rotate({0, 1, 0}).Normalized();
         s.axis[2] = rotation.Rotate({0, 0, 1}).Normalized();
+        // A turn too small to show leaves the axes the world's.
+        s.aligned = s.axis[0] == Vec3{1, 0, 0} && s.axis[1] == Vec3{0, 1, 0} && s.axis[2] == Vec3{0, 0, 1};
     }
     float h[3] = {s.half.x, s.half.y, s.half.z};
     Vec3 reach;

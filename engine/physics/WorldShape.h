@@ -13,6 +13,7 @@ struct WorldShape {
     Vec3 center;
     Vec3 axis[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};  // box: unit axes of its faces
     Vec3 half;                                         // box: half extents along axis[]
+    bool aligned = true;                               // box: its axes are the world's
     float radius = 0;                                  // sphere
     Bounds bounds;
     Vec3 reach;  // the bounds are center ± reach

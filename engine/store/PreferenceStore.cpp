@@ -18,6 +18,7 @@
 
 #include "engine/Format.h"
 #include "engine/Log.h"
+#include "engine/store/GatheringVfs.h"
 #include "engine/store/SqliteMemory.h"
 
 namespace engine {
@@ -322,8 +323,10 @@ Opened OpenDatabase(const fs::path& file, PreferenceStore::Journal journal) {
     Opened opened;
     const bool memory = file.empty();
     const std::string name = memory ? std::string(":memory:") : file.string();
+    // A write-ahead log gets its frames written a commit at a time (see GatheringVfs()).
+    const char* vfs = !memory && journal == PreferenceStore::Journal::Wal ? GatheringVfs() : nullptr;
     int rc = sqlite3_open_v2(name.c_str(), &opened.db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, vfs);
     auto giveUp = [&](std::string problem, Fault fault) {
         opened.problem = std::move(problem);
         opened.fault = fault;

@@ -320,6 +320,33 @@ TEST(PreferenceStoreTest, WithACommitIntervalTheFramesOfItLandTogether) {
     EXPECT_EQ(OpenClean(dir.path())->GetInt("frame"), 61);
 }
 
+// The journal's frames are written a commit at a time; none may wait in the process once a commit
+// has returned. Checked on copies of the files, as a process killed then leaves them, over commits
+// of one page and of many (more than one write's worth) and across the journal starting over.
+TEST(PreferenceStoreTest, ACopyTakenAfterAnyCommitHoldsIt) {
+    TempDir dir;
+    auto game = OpenClean(dir.path());
+    game->SetCommitInterval(1.0f);
+    const fs::path journal = dir.path() / "prefs.sqlite3-wal";
+    // Bytes 16-23 of the journal's header change each time it starts over.
+    auto salts = [&] { return ReadBytes(journal).substr(16, 8); };
+    std::string firstSalts;
+    for (int commit = 1; commit <= 120; ++commit) {
+        game->SetInt("commit", commit);
+        // Every other commit some 50 pages, the rest one.
+        if (commit % 2 == 0) game->SetString("big", std::string(200 * 1024, static_cast<char>('a' + commit % 26)));
+        ASSERT_TRUE(game->Commit());
+        if (commit == 1) firstSalts = salts();
+        if (commit % 6 > 1) continue;
+        TempDir copy;
+        for (const char* name : {"prefs.sqlite3", "prefs.sqlite3-wal"}) fs::copy_file(dir.path() / name, copy.path() / name);
+        auto saved = OpenClean(copy.path());
+        ASSERT_EQ(saved->GetInt("commit"), commit);
+        EXPECT_EQ(saved->GetString("big"), game->GetString("big")) << "commit " << commit;
+    }
+    EXPECT_NE(salts(), firstSalts);  // the journal did start over
+}
+
 TEST(PreferenceStoreTest, AnEmptyFileIsANewStoreNotDamage) {
     TempDir dir;
     WriteBytes(dir.file(), "");

@@ -48,6 +48,10 @@ constexpr int kIntervalJournalLimitBytes = (kIntervalCheckpointPages + 16) * (40
 // Should the thread fall behind (a run faster than the disk's syncs), the game folds it back itself
 // at this size, or as soon as the disk has no room for it to grow.
 constexpr int kForcedCheckpointPages = 1000;
+// A new save on a disk gets pages of 1 KB instead of SQLite's 4 KB: the game's few dozen keys fit in
+// one, and a commit, which writes each page it changes whole to the WAL (and so each checkpoint),
+// writes a quarter of the bytes. A commit per game second took 7 µs instead of 12 (bench_prefs).
+constexpr const char* kNewSavePageSize = "PRAGMA page_size=1024";
 // Values quoted in messages are cut after this many characters.
 constexpr std::size_t kQuoteChars = 200;
 
@@ -361,6 +365,9 @@ Opened OpenDatabase(const fs::path& file, PreferenceStore::Journal journal) {
         if (!EqualsIgnoreCase(ColumnText(mode.stmt, 0), "delete"))
             return giveUp("its journal cannot be switched to a rollback journal", Fault::Unusable);
     } else if (!memory) {
+        // Set before the journal mode, which writes the new file's first page; a save that has
+        // pages keeps its size.
+        if (!opened.hasTable && !exec(kNewSavePageSize)) return giveUp(opened.problem, Fault::Unusable);
         Statement wal;
         rc = sqlite3_prepare_v2(opened.db, "PRAGMA journal_mode=WAL", -1, &wal.stmt, nullptr);
         if (rc == SQLITE_OK) rc = sqlite3_step(wal.stmt);

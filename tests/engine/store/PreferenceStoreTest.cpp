@@ -192,6 +192,54 @@ TEST(PreferenceStoreTest, ReopenReadsBackEveryTypeExactly) {
     }
 }
 
+// New saves get 1 KB pages; a save made before that has SQLite's 4 KB ones (another program may
+// have written any size): it is read, written on and kept with its own, in a sound file.
+TEST(PreferenceStoreTest, PagesOfANewSaveAreSmallAndAnOlderSaveKeepsItsOwn) {
+    auto pageSize = [](const fs::path& file) {
+        sqlite3* db = nullptr;
+        sqlite3_stmt* stmt = nullptr;
+        std::string result;
+        if (sqlite3_open(file.c_str(), &db) == SQLITE_OK &&
+            sqlite3_prepare_v2(db, "SELECT (SELECT page_size FROM pragma_page_size) || ' ' || "
+                                   "(SELECT integrity_check FROM pragma_integrity_check)", -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW)
+            result = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        return result;
+    };
+    {
+        TempDir fresh;
+        OpenClean(fresh.path())->SetString("Coin", std::string(3000, '7'));  // more than a page
+        EXPECT_EQ(pageSize(fresh.file()), "1024 ok");
+        EXPECT_EQ(OpenClean(fresh.path())->GetString("Coin"), std::string(3000, '7'));
+    }
+    for (const int size : {4096, 65536}) {
+        SCOPED_TRACE(size);
+        TempDir dir;
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(dir.file().c_str(), &db), SQLITE_OK);
+        const std::string made = "PRAGMA page_size=" + std::to_string(size) +
+                                 "; PRAGMA journal_mode=WAL; CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER, value);"
+                                 " INSERT INTO prefs VALUES('Level', 0, 30), ('Coin', 2, '987654321')";
+        EXPECT_EQ(sqlite3_exec(db, made.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        {
+            auto store = OpenClean(dir.path());
+            EXPECT_EQ(store->GetInt("Level"), 30);
+            EXPECT_EQ(store->GetString("Coin"), "987654321");
+            store->SetCommitInterval(1.0f);
+            for (int second = 0; second < 50; ++second) {
+                store->SetString("Coin", std::to_string(987654321 + second));
+                store->SetString("Order_" + std::to_string(second), std::string(400, 'o'));
+                ASSERT_TRUE(store->Commit());
+            }
+        }
+        EXPECT_EQ(pageSize(dir.file()), std::to_string(size) + " ok");
+        EXPECT_EQ(OpenClean(dir.path())->GetString("Coin"), std::to_string(987654321 + 49));
+    }
+}
+
 TEST(PreferenceStoreTest, DestructionCommitsTheOpenFrame) {
     TempDir dir;
     OpenClean(dir.path())->SetInt("coin", 12);

@@ -520,12 +520,15 @@ TEST(PreferenceStoreTest, DamageMovesTheWalAndShmAlongAndNeverReusesAName) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// A process killed at any moment loses at most the frame it was in.
+// A process killed at any moment loses at most the frame it was in, committing each frame or
+// holding its file alone as a headless run does.
 
-// The child: writes frame after frame and reports each committed one on `report`.
-[[noreturn]] void WriteFramesUntilKilled(const fs::path& dir, int report, int32_t first) {
+// The child: writes frame after frame and reports each committed one on `report`; `headless`, with
+// the file held alone as a headless run holds it.
+[[noreturn]] void WriteFramesUntilKilled(const fs::path& dir, int report, int32_t first, bool headless) {
     auto store = PreferenceStore::OpenFile(dir);
     if (!store) _exit(3);
+    if (headless) store->SetCommitInterval(1.0f);
     for (int32_t frame = first;; ++frame) {
         store->SetInt("pair_a", frame);
         for (int i = 0; i < 32; ++i) store->SetString("filler" + std::to_string(i), std::to_string(frame));
@@ -547,7 +550,7 @@ TEST(PreferenceStoreTest, AKilledProcessLosesAtMostTheCurrentFrame) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             close(fds[0]);
-            WriteFramesUntilKilled(dir.path(), fds[1], committed + 1);
+            WriteFramesUntilKilled(dir.path(), fds[1], committed + 1, round % 2 == 1);
         }
         close(fds[1]);
         const int32_t target = committed + 25 + 40 * round;

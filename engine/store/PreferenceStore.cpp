@@ -39,10 +39,11 @@ constexpr int kCheckpointPages = 32;
 constexpr int kJournalLimitBytes = (kCheckpointPages + 16) * (4096 + 24);
 // With a commit interval (headless runs, a commit per game second, thousands of game seconds a
 // wall second) the store holds its file alone and folds the WAL back itself at this many pages
-// instead (8 MB): at 32, a fast-forwarded hour would sync the disk some 225 times, which costs more
-// than the whole simulation, and even at 512 its syncs cost a sixth of it. The file keeps that size
-// when the WAL starts over: writing over pages the system already holds costs less than growing
-// the file page by page again. A full disk still folds it back at once.
+// instead (8 MB of 4 KB pages, 2 MB of a new save's 1 KB ones; the size limits allow for 4 KB): at
+// 32, a fast-forwarded hour would sync the disk some 225 times, which costs more than the whole
+// simulation, and even at 512 its syncs cost a sixth of it. The file keeps that size when the WAL
+// starts over: writing over pages the system already holds costs less than growing the file page
+// by page again. A full disk still folds it back at once.
 constexpr int kIntervalCheckpointPages = 2048;
 constexpr int kIntervalJournalLimitBytes = (kIntervalCheckpointPages + 16) * (4096 + 24);
 // Should the thread fall behind (a run faster than the disk's syncs), the game folds it back itself
@@ -50,7 +51,7 @@ constexpr int kIntervalJournalLimitBytes = (kIntervalCheckpointPages + 16) * (40
 constexpr int kForcedCheckpointPages = 1000;
 // A new save on a disk gets pages of 1 KB instead of SQLite's 4 KB: the game's few dozen keys fit in
 // one, and a commit, which writes each page it changes whole to the WAL (and so each checkpoint),
-// writes a quarter of the bytes. A commit per game second took 7 µs instead of 12 (bench_prefs).
+// writes a quarter of the bytes: a headless run's commit costs about a third less (bench_prefs).
 constexpr const char* kNewSavePageSize = "PRAGMA page_size=1024";
 // Values quoted in messages are cut after this many characters.
 constexpr std::size_t kQuoteChars = 200;

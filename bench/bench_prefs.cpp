@@ -1,7 +1,7 @@
 // The preference store's frame cost: a frame that writes 1,000 keys and commits them, a frame as
 // the late game writes (a few keys, each several times: the coin text and the counters of the
-// floors), a frame with no write, on the file store (WAL, synchronous NORMAL) and on the in-memory
-// store.
+// floors), a headless run's commit of such frames, a frame with no write, on the file store (WAL,
+// synchronous NORMAL) and on the in-memory store.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -67,10 +67,13 @@ void WriteFrame(benchmark::State& state, bool file) {
 }
 
 // Five keys written four times each, as the floors and the coin counter do within one frame.
-void GameFrame(benchmark::State& state, bool file) {
+// With `interval`, the store is set up as a headless run sets it (holding its file alone) and each
+// iteration is one of that run's commits.
+void GameFrame(benchmark::State& state, bool file, float interval = 0) {
     BenchStore bench(file);
     PreferenceStore* store = bench.get();
     if (!store) return state.SkipWithError("the store could not be opened");
+    store->SetCommitInterval(interval);
     const std::string counters[] = {"Floor(Clone)_Sword_GetNum", "Floor(Clone)_Axe_GetNum", "MeltingNum",
                                     "TakeCoinSword"};
     double coin = 987654321;
@@ -102,6 +105,7 @@ void IdleFrame(benchmark::State& state, bool file) {
 
 void BM_File_1000WritesFrame(benchmark::State& state) { WriteFrame(state, true); }
 void BM_File_GameFrame(benchmark::State& state) { GameFrame(state, true); }
+void BM_File_HeadlessCommit(benchmark::State& state) { GameFrame(state, true, 1.0f); }
 void BM_Memory_GameFrame(benchmark::State& state) { GameFrame(state, false); }
 void BM_File_NoWriteFrame(benchmark::State& state) { IdleFrame(state, true); }
 void BM_Memory_1000WritesFrame(benchmark::State& state) { WriteFrame(state, false); }
@@ -111,6 +115,7 @@ void BM_Memory_NoWriteFrame(benchmark::State& state) { IdleFrame(state, false); 
 
 BENCHMARK(BM_File_1000WritesFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_File_GameFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_File_HeadlessCommit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_File_NoWriteFrame);
 BENCHMARK(BM_Memory_1000WritesFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Memory_GameFrame)->Unit(benchmark::kMicrosecond);

@@ -18,6 +18,7 @@
 
 #include "engine/Format.h"
 #include "engine/Log.h"
+#include "engine/store/GatheringVfs.h"
 #include "engine/store/SqliteMemory.h"
 
 namespace engine {
@@ -38,15 +39,20 @@ constexpr int kCheckpointPages = 32;
 constexpr int kJournalLimitBytes = (kCheckpointPages + 16) * (4096 + 24);
 // With a commit interval (headless runs, a commit per game second, thousands of game seconds a
 // wall second) the store holds its file alone and folds the WAL back itself at this many pages
-// instead (8 MB): at 32, a fast-forwarded hour would sync the disk some 225 times, which costs more
-// than the whole simulation, and even at 512 its syncs cost a sixth of it. The file keeps that size
-// when the WAL starts over: writing over pages the system already holds costs less than growing
-// the file page by page again. A full disk still folds it back at once.
+// instead (8 MB of 4 KB pages, 2 MB of a new save's 1 KB ones; the size limits allow for 4 KB): at
+// 32, a fast-forwarded hour would sync the disk some 225 times, which costs more than the whole
+// simulation, and even at 512 its syncs cost a sixth of it. The file keeps that size when the WAL
+// starts over: writing over pages the system already holds costs less than growing the file page
+// by page again. A full disk still folds it back at once.
 constexpr int kIntervalCheckpointPages = 2048;
 constexpr int kIntervalJournalLimitBytes = (kIntervalCheckpointPages + 16) * (4096 + 24);
 // Should the thread fall behind (a run faster than the disk's syncs), the game folds it back itself
 // at this size, or as soon as the disk has no room for it to grow.
 constexpr int kForcedCheckpointPages = 1000;
+// A new save on a disk gets pages of 1 KB instead of SQLite's 4 KB: the game's few dozen keys fit in
+// one, and a commit, which writes each page it changes whole to the WAL (and so each checkpoint),
+// writes a quarter of the bytes: a headless run's commit costs about a third less (bench_prefs).
+constexpr const char* kNewSavePageSize = "PRAGMA page_size=1024";
 // Values quoted in messages are cut after this many characters.
 constexpr std::size_t kQuoteChars = 200;
 
@@ -322,8 +328,10 @@ Opened OpenDatabase(const fs::path& file, PreferenceStore::Journal journal) {
     Opened opened;
     const bool memory = file.empty();
     const std::string name = memory ? std::string(":memory:") : file.string();
+    // A write-ahead log gets its frames written a commit at a time (see GatheringVfs()).
+    const char* vfs = !memory && journal == PreferenceStore::Journal::Wal ? GatheringVfs() : nullptr;
     int rc = sqlite3_open_v2(name.c_str(), &opened.db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, vfs);
     auto giveUp = [&](std::string problem, Fault fault) {
         opened.problem = std::move(problem);
         opened.fault = fault;
@@ -358,6 +366,9 @@ Opened OpenDatabase(const fs::path& file, PreferenceStore::Journal journal) {
         if (!EqualsIgnoreCase(ColumnText(mode.stmt, 0), "delete"))
             return giveUp("its journal cannot be switched to a rollback journal", Fault::Unusable);
     } else if (!memory) {
+        // Set before the journal mode, which writes the new file's first page; a save that has
+        // pages keeps its size.
+        if (!opened.hasTable && !exec(kNewSavePageSize)) return giveUp(opened.problem, Fault::Unusable);
         Statement wal;
         rc = sqlite3_prepare_v2(opened.db, "PRAGMA journal_mode=WAL", -1, &wal.stmt, nullptr);
         if (rc == SQLITE_OK) rc = sqlite3_step(wal.stmt);

@@ -192,6 +192,54 @@ TEST(PreferenceStoreTest, ReopenReadsBackEveryTypeExactly) {
     }
 }
 
+// New saves get 1 KB pages; a save made before that has SQLite's 4 KB ones (another program may
+// have written any size): it is read, written on and kept with its own, in a sound file.
+TEST(PreferenceStoreTest, PagesOfANewSaveAreSmallAndAnOlderSaveKeepsItsOwn) {
+    auto pageSize = [](const fs::path& file) {
+        sqlite3* db = nullptr;
+        sqlite3_stmt* stmt = nullptr;
+        std::string result;
+        if (sqlite3_open(file.c_str(), &db) == SQLITE_OK &&
+            sqlite3_prepare_v2(db, "SELECT (SELECT page_size FROM pragma_page_size) || ' ' || "
+                                   "(SELECT integrity_check FROM pragma_integrity_check)", -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW)
+            result = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        return result;
+    };
+    {
+        TempDir fresh;
+        OpenClean(fresh.path())->SetString("Coin", std::string(3000, '7'));  // more than a page
+        EXPECT_EQ(pageSize(fresh.file()), "1024 ok");
+        EXPECT_EQ(OpenClean(fresh.path())->GetString("Coin"), std::string(3000, '7'));
+    }
+    for (const int size : {4096, 65536}) {
+        SCOPED_TRACE(size);
+        TempDir dir;
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(dir.file().c_str(), &db), SQLITE_OK);
+        const std::string made = "PRAGMA page_size=" + std::to_string(size) +
+                                 "; PRAGMA journal_mode=WAL; CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER, value);"
+                                 " INSERT INTO prefs VALUES('Level', 0, 30), ('Coin', 2, '987654321')";
+        EXPECT_EQ(sqlite3_exec(db, made.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        {
+            auto store = OpenClean(dir.path());
+            EXPECT_EQ(store->GetInt("Level"), 30);
+            EXPECT_EQ(store->GetString("Coin"), "987654321");
+            store->SetCommitInterval(1.0f);
+            for (int second = 0; second < 50; ++second) {
+                store->SetString("Coin", std::to_string(987654321 + second));
+                store->SetString("Order_" + std::to_string(second), std::string(400, 'o'));
+                ASSERT_TRUE(store->Commit());
+            }
+        }
+        EXPECT_EQ(pageSize(dir.file()), std::to_string(size) + " ok");
+        EXPECT_EQ(OpenClean(dir.path())->GetString("Coin"), std::to_string(987654321 + 49));
+    }
+}
+
 TEST(PreferenceStoreTest, DestructionCommitsTheOpenFrame) {
     TempDir dir;
     OpenClean(dir.path())->SetInt("coin", 12);
@@ -320,6 +368,33 @@ TEST(PreferenceStoreTest, WithACommitIntervalTheFramesOfItLandTogether) {
     EXPECT_EQ(OpenClean(dir.path())->GetInt("frame"), 61);
 }
 
+// The journal's frames are written a commit at a time; none may wait in the process once a commit
+// has returned. Checked on copies of the files, as a process killed then leaves them, over commits
+// of one page and of many (more than one write's worth) and across the journal starting over.
+TEST(PreferenceStoreTest, ACopyTakenAfterAnyCommitHoldsIt) {
+    TempDir dir;
+    auto game = OpenClean(dir.path());
+    game->SetCommitInterval(1.0f);
+    const fs::path journal = dir.path() / "prefs.sqlite3-wal";
+    // Bytes 16-23 of the journal's header change each time it starts over.
+    auto salts = [&] { return ReadBytes(journal).substr(16, 8); };
+    std::string firstSalts;
+    for (int commit = 1; commit <= 120; ++commit) {
+        game->SetInt("commit", commit);
+        // Every other commit some 50 pages, the rest one.
+        if (commit % 2 == 0) game->SetString("big", std::string(200 * 1024, static_cast<char>('a' + commit % 26)));
+        ASSERT_TRUE(game->Commit());
+        if (commit == 1) firstSalts = salts();
+        if (commit % 6 > 1) continue;
+        TempDir copy;
+        for (const char* name : {"prefs.sqlite3", "prefs.sqlite3-wal"}) fs::copy_file(dir.path() / name, copy.path() / name);
+        auto saved = OpenClean(copy.path());
+        ASSERT_EQ(saved->GetInt("commit"), commit);
+        EXPECT_EQ(saved->GetString("big"), game->GetString("big")) << "commit " << commit;
+    }
+    EXPECT_NE(salts(), firstSalts);  // the journal did start over
+}
+
 TEST(PreferenceStoreTest, AnEmptyFileIsANewStoreNotDamage) {
     TempDir dir;
     WriteBytes(dir.file(), "");
@@ -445,12 +520,15 @@ TEST(PreferenceStoreTest, DamageMovesTheWalAndShmAlongAndNeverReusesAName) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// A process killed at any moment loses at most the frame it was in.
+// A process killed at any moment loses at most the frame it was in, committing each frame or
+// holding its file alone as a headless run does.
 
-// The child: writes frame after frame and reports each committed one on `report`.
-[[noreturn]] void WriteFramesUntilKilled(const fs::path& dir, int report, int32_t first) {
+// The child: writes frame after frame and reports each committed one on `report`; `headless`, with
+// the file held alone as a headless run holds it.
+[[noreturn]] void WriteFramesUntilKilled(const fs::path& dir, int report, int32_t first, bool headless) {
     auto store = PreferenceStore::OpenFile(dir);
     if (!store) _exit(3);
+    if (headless) store->SetCommitInterval(1.0f);
     for (int32_t frame = first;; ++frame) {
         store->SetInt("pair_a", frame);
         for (int i = 0; i < 32; ++i) store->SetString("filler" + std::to_string(i), std::to_string(frame));
@@ -472,7 +550,7 @@ TEST(PreferenceStoreTest, AKilledProcessLosesAtMostTheCurrentFrame) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             close(fds[0]);
-            WriteFramesUntilKilled(dir.path(), fds[1], committed + 1);
+            WriteFramesUntilKilled(dir.path(), fds[1], committed + 1, round % 2 == 1);
         }
         close(fds[1]);
         const int32_t target = committed + 25 + 40 * round;

@@ -80,9 +80,11 @@ std::vector<std::unique_ptr<Compressor>> g_compressors;
 std::vector<Compressor*> g_idle;
 std::mutex g_idleMutex;
 
-// As many compressors as threads may compress at once; on the calling thread, between batches.
-void MakeCompressors() {
-    while (g_compressors.size() < static_cast<std::size_t>(Workers::Count())) {
+// As many compressors as `bands` may take at once on the threads there are; on the calling
+// thread, between batches.
+void MakeCompressors(int bands) {
+    const auto wanted = static_cast<std::size_t>(std::min(bands, Workers::Count()));
+    while (g_compressors.size() < wanted) {
         g_compressors.push_back(std::make_unique<Compressor>());
         g_idle.push_back(g_compressors.back().get());
     }
@@ -213,8 +215,7 @@ int SplitIntoBands(int width, int height) {
 int ReadyPng(int width, int height) {
     if (width <= 0 || height <= 0) return 0;
     g_readyWidth = width;
-    MakeCompressors();
-    SplitIntoBands(width, height);
+    MakeCompressors(SplitIntoBands(width, height));
     return static_cast<int>(g_compressors.size());
 }
 
@@ -231,8 +232,8 @@ bool WritePng(const std::filesystem::path& file, int width, int height, const ui
         error = "cannot write " + file.string() + ": no frame";
         return false;
     }
-    MakeCompressors();
     const int count = SplitIntoBands(width, height);
+    MakeCompressors(count);
     auto& bands = g_bands;
     const std::function<void(int)> compress = [&](int i) {
         Compressor& c = TakeCompressor();

@@ -109,6 +109,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     HeadlessDriver driver(*options);
+    // The screenshot's memory and compressors are made ready on other threads while the game runs
+    // up to it.
+    if (options->screenshot) engine::render::ReadyScreenshot();
     if (botPlays) {
         const int status = RunAutoplay(*options, driver, !options->autoplay);
         const int saved = Game::Shutdown();

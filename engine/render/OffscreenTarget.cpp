@@ -49,16 +49,29 @@ OffscreenTarget::OffscreenTarget(int width, int height) : width_(width), height_
     }
     // A frame's memory is new to the process, and the system hands it out page by page on first
     // touch, slowly: a large one is touched on the worker threads side by side. So is the heap the
-    // first frame draws with on this thread (its textures, the scene's buffers: 4-5 MiB at
-    // 540x960, 8-9 at 1080x1920), made ready here and given back to the allocator for it.
+    // first frame draws with on this thread (its textures, the scene's buffers: 2.5 MiB at
+    // 540x960, 5 at 1080x1920), made ready here and given back to the allocator for it, and so
+    // are the PNG writer's compressors. That goes on while the caller does other work, up to the
+    // first Draw.
     const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    const std::size_t heapWanted = pixels * 2 + (2u << 20);
+    heap_ = ReadyHeap(heapWanted);
     pixels_.reset(new uint32_t[pixels]);
-    const std::size_t heapWanted = pixels * 8 + (4u << 20);
-    char* heap = ReadyHeap(heapWanted);
-    const std::size_t heapBytes = heap ? heapWanted : 0;
+    const std::size_t heapBytes = heap_ ? heapWanted : 0;
     const std::size_t bytes = pixels * 4 + heapBytes;
     const int slices = static_cast<int>(std::clamp<std::size_t>(bytes / (1 << 20), 1, Workers::Count()));
-    Workers::Run(slices, [&](int i) {
+#ifdef FORGEWORKS_NO_PNG_WRITER
+    const int compressors = 0;
+#else
+    const int compressors = ReadyPng(width, height);
+#endif
+    ready_ = [this, bytes, slices, pixels](int i) {
+        if (i >= slices) {
+#ifndef FORGEWORKS_NO_PNG_WRITER
+            ReadyPngPiece(i - slices);
+#endif
+            return;
+        }
         // Slice i of the frame followed by the heap, as one run of bytes.
         for (std::size_t at = bytes * i / slices, end = bytes * (i + 1) / slices; at < end;) {
             if (at < pixels * 4) {
@@ -66,12 +79,12 @@ OffscreenTarget::OffscreenTarget(int width, int height) : width_(width), height_
                 std::memset(reinterpret_cast<char*>(pixels_.get()) + at, 0, stop - at);
                 at = stop;
             } else {
-                std::memset(heap + (at - pixels * 4), 0, end - at);
+                std::memset(heap_ + (at - pixels * 4), 0, end - at);
                 at = end;
             }
         }
-    });
-    std::free(heap);
+    };
+    Workers::Begin(slices + compressors, ready_);
     surface_ = SDL_CreateRGBSurfaceWithFormatFrom(pixels_.get(), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888);
     if (!surface_) {
         error_ = std::string("cannot make a frame in memory: ") + SDL_GetError();
@@ -88,12 +101,22 @@ OffscreenTarget::OffscreenTarget(int width, int height) : width_(width), height_
 }
 
 OffscreenTarget::~OffscreenTarget() {
+    FinishReady();
     renderer_.reset();  // its textures belong to the SDL renderer
     if (sdl_) SDL_DestroyRenderer(sdl_);
     if (surface_) SDL_FreeSurface(surface_);
 }
 
+void OffscreenTarget::FinishReady() {
+    if (!ready_) return;
+    Workers::Wait();
+    ready_ = nullptr;
+    std::free(heap_);
+    heap_ = nullptr;
+}
+
 void OffscreenTarget::Draw() {
+    FinishReady();
     if (!renderer_) return;
     renderer_->DrawFrame();
     SDL_RenderFlush(sdl_);
@@ -130,10 +153,10 @@ void DropShots() {
     delete g_shots;
     g_shots = nullptr;
 }
-}  // namespace
 
-bool SaveScreenshot(const std::filesystem::path& file, std::string& error) {
-    Workers::Warm();  // they start while the frame is drawn, and compress it
+// The screenshot target of the screen's size, made when there is none; nullptr with `error` when
+// it cannot be.
+OffscreenTarget* Shots(std::string& error) {
     Vec2 size = Input::screenSize();
     const int w = static_cast<int>(std::lround(size.x)), h = static_cast<int>(std::lround(size.y));
     if (g_shots && (g_shots->width() != w || g_shots->height() != h)) DropShots();
@@ -141,11 +164,23 @@ bool SaveScreenshot(const std::filesystem::path& file, std::string& error) {
         auto target = std::make_unique<OffscreenTarget>(w, h);
         if (!target->ok()) {
             error = target->error();
-            return false;
+            return nullptr;
         }
         g_shots = target.release();
         AtWorldReset(DropShots);
     }
+    return g_shots;
+}
+
+}  // namespace
+
+void ReadyScreenshot() {
+    std::string ignored;  // SaveScreenshot reports it
+    Shots(ignored);
+}
+
+bool SaveScreenshot(const std::filesystem::path& file, std::string& error) {
+    if (!Shots(error)) return false;
     g_shots->Draw();
     return g_shots->SavePng(file, error);
 }

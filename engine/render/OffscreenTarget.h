@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -38,8 +39,13 @@ public:
     Renderer& renderer() { return *renderer_; }
 
 private:
+    // Waits for the memory made ready on the worker threads and hands the heap to the allocator.
+    void FinishReady();
+
     int width_, height_;
     std::unique_ptr<uint32_t[]> pixels_;  // the surface's
+    char* heap_ = nullptr;                // touched beside the frame, freed before the first draw
+    std::function<void(int)> ready_;      // the work making it ready, while it runs
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* sdl_ = nullptr;
     std::unique_ptr<Renderer> renderer_;
@@ -49,5 +55,10 @@ private:
 // Draws the current frame at the game's screen size with the software renderer and writes it to
 // `file` as PNG. False with a message when it cannot.
 bool SaveScreenshot(const std::filesystem::path& file, std::string& error);
+
+// Readies the target SaveScreenshot will draw into for the game's screen size, as it is now: the
+// worker threads start, and touch its memory and make the PNG writer's compressors while the
+// caller goes on (a run before its screenshot plays the game meanwhile). Nothing when it is ready.
+void ReadyScreenshot();
 
 }  // namespace engine::render

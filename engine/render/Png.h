@@ -12,4 +12,11 @@ namespace engine::render {
 bool WritePng(const std::filesystem::path& file, int width, int height, const uint32_t* argb, int pitchBytes,
               std::string& error);
 
+// Readies the compressors and buffers the first PNG of a frame this size needs (each thread's
+// first compressor setup and the memory it touches cost more than a later band). ReadyPng, on
+// the caller, returns how many pieces of work there are; ReadyPngPiece(i) does one, on any thread,
+// and all are done before the next WritePng.
+int ReadyPng(int width, int height);
+void ReadyPngPiece(int piece);
+
 }  // namespace engine::render

@@ -899,7 +899,7 @@ void Renderer::DrawImage(const Image& img, float alpha, float shade) {
     }
 
     if (collecting_) {
-        if (sprite) wanted_.push_back({sprite, texW, texH, border});
+        if (sprite) wanted_.push_back({sprite, texW, texH, border, rows});
         return;
     }
     const SpriteTexture* tex = nullptr;

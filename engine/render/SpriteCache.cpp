@@ -32,6 +32,37 @@ std::vector<int> StretchAxis(int n, int baseN, int lo, int hi) {
     return map;
 }
 
+// Rows [y0, y1) of a sliced drawing of width × height stretched from its base (borders in
+// pixels), as the texture takes them, into `out`; whether every pixel is opaque. Rows the middle
+// repeats are copied from the row above.
+bool StretchRows(const Bitmap& base, int width, int height, int left, int top, int right, int bottom, int y0, int y1,
+                 std::vector<uint32_t>& out) {
+    const std::vector<int> xs = StretchAxis(width, base.width(), left, right);
+    const std::vector<int> ys = StretchAxis(height, base.height(), top, bottom);
+    const std::size_t w = static_cast<std::size_t>(width);
+    out.resize(w * static_cast<std::size_t>(y1 - y0));
+    bool opaque = true;
+    for (int y = y0; y < y1; ++y) {
+        uint32_t* row = out.data() + w * static_cast<std::size_t>(y - y0);
+        if (y > y0 && ys[y] == ys[y - 1]) {
+            std::copy(row - w, row, row);
+            continue;
+        }
+        for (std::size_t x = 0; x < w; ++x) {
+            const Rgba8 p = base.at(xs[x], ys[y]);
+            opaque = opaque && p.a == 255;
+            row[x] = Argb(p);
+        }
+    }
+    return opaque;
+}
+
+void ToArgb(const Bitmap& bmp, std::vector<uint32_t>& out) {
+    out.resize(static_cast<std::size_t>(bmp.width()) * bmp.height());
+    const Rgba8* src = bmp.data();
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = Argb(src[i]);
+}
+
 }  // namespace
 
 SpriteCache::SpriteCache(SDL_Renderer* renderer) : renderer_(renderer) {}
@@ -112,9 +143,7 @@ bool SpriteCache::Make(PerSprite& ps, const Sprite& sprite, int width, int heigh
         return false;
     }
     spent_ += static_cast<long>(width) * height;
-    pixels_.resize(static_cast<std::size_t>(width) * height);
-    const Rgba8* src = bmp->data();
-    for (std::size_t i = 0; i < pixels_.size(); ++i) pixels_[i] = Argb(src[i]);
+    ToArgb(*bmp, pixels_);
     SpriteTexture::Band band{Upload(pixels_.data(), width, height), 0, height, bmp->Opaque()};
     if (!band.texture) {
         Log::Error("sprite " + sprite.path + ": cannot make a texture: " + SDL_GetError());
@@ -124,9 +153,10 @@ bool SpriteCache::Make(PerSprite& ps, const Sprite& sprite, int width, int heigh
     return true;
 }
 
-bool SpriteCache::MakeRows(Entry& e, SpriteRows rows) {
+std::vector<std::pair<int, int>> SpriteCache::BandsToMake(Entry& e, SpriteRows rows) {
     SpriteTexture& tex = e.tex;
-    if (!e.base || tex.whole()) return true;
+    std::vector<std::pair<int, int>> bands;
+    if (!e.base || tex.whole()) return bands;
     int first = std::max(rows.first, 0), end = std::min(rows.end, tex.height);
     if (rows.all() || tex.height <= 2 * kBandRows) {
         // One texture for all the rows: what was made in bands goes.
@@ -135,38 +165,33 @@ bool SpriteCache::MakeRows(Entry& e, SpriteRows rows) {
     } else {
         first = first / kBandRows * kBandRows;
     }
-    const std::vector<int> xs = StretchAxis(tex.width, e.base->width(), e.left, e.right);
-    const std::vector<int> ys = StretchAxis(tex.height, e.base->height(), e.top, e.bottom);
     const bool whole = first == 0 && end == tex.height && tex.bands.empty();
     for (int y0 = first; y0 < end; y0 += whole ? tex.height : kBandRows) {
         const int y1 = whole ? tex.height : std::min(y0 + kBandRows, tex.height);
         const auto made = std::find_if(tex.bands.begin(), tex.bands.end(), [&](const auto& b) { return b.firstRow == y0; });
-        if (made != tex.bands.end()) continue;
-        // Rows the middle repeats are copied from the row above.
-        const std::size_t w = static_cast<std::size_t>(tex.width);
-        pixels_.resize(w * static_cast<std::size_t>(y1 - y0));
-        bool opaque = true;
-        for (int y = y0; y < y1; ++y) {
-            uint32_t* out = pixels_.data() + w * static_cast<std::size_t>(y - y0);
-            if (y > y0 && ys[y] == ys[y - 1]) {
-                std::copy(out - w, out, out);
-                continue;
-            }
-            for (std::size_t x = 0; x < w; ++x) {
-                const Rgba8 p = e.base->at(xs[x], ys[y]);
-                opaque = opaque && p.a == 255;
-                out[x] = Argb(p);
-            }
-        }
-        spent_ += static_cast<long>(w) * (y1 - y0) / 16;  // copying is far cheaper than drawing
-        SpriteTexture::Band band{Upload(pixels_.data(), tex.width, y1 - y0), y0, y1, opaque};
-        if (!band.texture) {
-            Log::Error(std::string("a sprite cannot be made a texture: ") + SDL_GetError());
-            return false;
-        }
-        tex.bands.insert(std::upper_bound(tex.bands.begin(), tex.bands.end(), y0,
-                                          [](int row, const SpriteTexture::Band& b) { return row < b.firstRow; }),
-                         band);
+        if (made == tex.bands.end()) bands.emplace_back(y0, y1);
+    }
+    return bands;
+}
+
+bool SpriteCache::AddBand(Entry& e, const uint32_t* argb, int firstRow, int endRow, bool opaque) {
+    SpriteTexture& tex = e.tex;
+    spent_ += static_cast<long>(tex.width) * (endRow - firstRow) / 16;  // copying is far cheaper than drawing
+    SpriteTexture::Band band{Upload(argb, tex.width, endRow - firstRow), firstRow, endRow, opaque};
+    if (!band.texture) {
+        Log::Error(std::string("a sprite cannot be made a texture: ") + SDL_GetError());
+        return false;
+    }
+    tex.bands.insert(std::upper_bound(tex.bands.begin(), tex.bands.end(), firstRow,
+                                      [](int row, const SpriteTexture::Band& b) { return row < b.firstRow; }),
+                     band);
+    return true;
+}
+
+bool SpriteCache::MakeRows(Entry& e, SpriteRows rows) {
+    for (const auto& [y0, y1] : BandsToMake(e, rows)) {
+        const bool opaque = StretchRows(*e.base, e.tex.width, e.tex.height, e.left, e.top, e.right, e.bottom, y0, y1, pixels_);
+        if (!AddBand(e, pixels_.data(), y0, y1, opaque)) return false;
     }
     return true;
 }
@@ -232,19 +257,30 @@ int SpriteCache::PrepareAhead(const std::vector<Request>& requests) {
         e.kq = kq;
         e.lastUsed = frame_;
         if (info.sliced && width > left + right && height > top + bottom) {
+            // The base is drawn by one piece, which then stretches the rows in view of every size
+            // asked for from it.
             auto base = ps.bases.find(kq);
+            std::size_t piece = ahead_.size();
             if (base == ps.bases.end()) {
                 base = ps.bases.emplace(kq, Bitmap{}).first;
                 const int bw = std::max(left + right + 1, static_cast<int>(std::lround(info.width * k)));
                 const int bh = std::max(top + bottom + 1, static_cast<int>(std::lround(info.height * k)));
-                ahead_.push_back({&ps, -1, &base->second, bw, bh, k, std::nullopt, {}});
+                ahead_.push_back({&ps, -1, &base->second, bw, bh, k});
+            } else {
+                const Bitmap* b = &base->second;
+                piece = static_cast<std::size_t>(
+                    std::find_if(ahead_.begin(), ahead_.end(), [&](const Ahead& a) { return a.base == b; }) - ahead_.begin());
+                if (piece == ahead_.size()) ahead_.push_back({&ps, -1, &base->second, 0, 0, k});  // made before
             }
             e.base = &base->second;
             e.left = left, e.top = top, e.right = right, e.bottom = bottom;
             ps.sizes.push_back(std::move(e));
+            const int entry = static_cast<int>(ps.sizes.size()) - 1;
+            for (const auto& [y0, y1] : BandsToMake(ps.sizes.back(), r.rows))
+                ahead_[piece].bands.push_back({entry, width, height, left, top, right, bottom, y0, y1});
         } else {
             ps.sizes.push_back(std::move(e));
-            ahead_.push_back({&ps, static_cast<int>(ps.sizes.size()) - 1, nullptr, width, height, k, std::nullopt, {}});
+            ahead_.push_back({&ps, static_cast<int>(ps.sizes.size()) - 1, nullptr, width, height, k});
         }
     }
     return static_cast<int>(ahead_.size());
@@ -252,13 +288,26 @@ int SpriteCache::PrepareAhead(const std::vector<Request>& requests) {
 
 void SpriteCache::RunAhead(int piece) {
     Ahead& a = ahead_[static_cast<std::size_t>(piece)];
-    a.made = SpriteRasterizer::Rasterize(*a.sprite->sprite, a.width, a.height, a.k, a.error);
+    if (a.width > 0) {
+        a.made = SpriteRasterizer::Rasterize(*a.sprite->sprite, a.width, a.height, a.k, a.error);
+        if (!a.made) return;
+        if (!a.base) {
+            ToArgb(*a.made, a.argb);
+            a.opaque = a.made->Opaque();
+            a.made.reset();
+        }
+    }
+    const Bitmap* base = a.made ? &*a.made : a.base;
+    for (Stretched& b : a.bands)
+        b.opaque = StretchRows(*base, b.width, b.height, b.left, b.top, b.right, b.bottom, b.firstRow, b.endRow, b.argb);
+    a.ok = true;
 }
 
 void SpriteCache::FinishAhead() {
     for (Ahead& a : ahead_) {
         PerSprite& ps = *a.sprite;
-        if (!a.made) {
+        if (ps.broken) continue;
+        if (!a.ok) {
             Log::Error(a.error);
             for (Entry& e : ps.sizes) DestroyBands(e.tex);
             ps.sizes.clear();
@@ -268,20 +317,21 @@ void SpriteCache::FinishAhead() {
         }
         spent_ += static_cast<long>(a.width) * a.height;
         if (a.base) {
-            *a.base = std::move(*a.made);
+            if (a.made) *a.base = std::move(*a.made);
+            for (const Stretched& b : a.bands)
+                if (!AddBand(ps.sizes[static_cast<std::size_t>(b.entry)], b.argb.data(), b.firstRow, b.endRow, b.opaque)) {
+                    ps.broken = true;
+                    break;
+                }
             continue;
         }
-        Entry& e = ps.sizes[static_cast<std::size_t>(a.entry)];
-        pixels_.resize(static_cast<std::size_t>(a.width) * a.height);
-        const Rgba8* src = a.made->data();
-        for (std::size_t i = 0; i < pixels_.size(); ++i) pixels_[i] = Argb(src[i]);
-        SpriteTexture::Band band{Upload(pixels_.data(), a.width, a.height), 0, a.height, a.made->Opaque()};
+        SpriteTexture::Band band{Upload(a.argb.data(), a.width, a.height), 0, a.height, a.opaque};
         if (!band.texture) {
             Log::Error("sprite " + ps.sprite->path + ": cannot make a texture: " + SDL_GetError());
             ps.broken = true;
             continue;
         }
-        e.tex.bands.push_back(band);
+        ps.sizes[static_cast<std::size_t>(a.entry)].tex.bands.push_back(band);
     }
     ahead_.clear();
 }

@@ -63,13 +63,15 @@ public:
     long pixelBudget() const { return budget_; }
 
     // Drawing ahead: the sprites a frame is about to ask for are rasterised on worker threads
-    // while the caller draws other things. PrepareAhead (on the drawing thread) returns how many
-    // pieces of work there are; RunAhead(i) does one, on any thread; FinishAhead (on the drawing
-    // thread, once every piece is done and before the next Get) makes their textures.
+    // while the caller draws other things, and the rows in view of sliced ones stretched there.
+    // PrepareAhead (on the drawing thread) returns how many pieces of work there are; RunAhead(i)
+    // does one, on any thread; FinishAhead (on the drawing thread, once every piece is done and
+    // before the next Get) makes their textures.
     struct Request {
         const Sprite* sprite;
         int width, height;
         float borderScale;
+        SpriteRows rows;  // of a sliced drawing: the rows stretched ahead
     };
     int PrepareAhead(const std::vector<Request>& requests);
     void RunAhead(int piece);
@@ -99,18 +101,37 @@ private:
     bool Make(PerSprite& ps, const Sprite& sprite, int width, int height, int kq, Entry& out);
     // Makes the rows of a sliced entry that `rows` needs and its bands lack.
     bool MakeRows(Entry& e, SpriteRows rows);
+    // The bands (first row, end row) of a sliced entry that `rows` needs and it lacks; when it is
+    // to be one texture, its bands so far are dropped.
+    std::vector<std::pair<int, int>> BandsToMake(Entry& e, SpriteRows rows);
+    // Makes a band from its stretched pixels (`argb`, its rows in order), in row order in `e`.
+    bool AddBand(Entry& e, const uint32_t* argb, int firstRow, int endRow, bool opaque);
     SDL_Texture* Upload(const uint32_t* argb, int width, int height);
     void DestroyBands(SpriteTexture& tex);
 
-    // A drawing rasterised ahead: a size of its own (entry ≥ 0) or a sliced base (into `base`).
+    // A band of a sliced entry stretched ahead, from a base made ahead or before.
+    struct Stretched {
+        int entry;  // in the sprite's sizes
+        int width, height, left, top, right, bottom;  // the entry's
+        int firstRow, endRow;
+        std::vector<uint32_t> argb;
+        bool opaque = true;
+    };
+    // A drawing rasterised ahead: a size of its own (entry ≥ 0) or a sliced base (into `base`),
+    // and the bands then stretched from that base; or only bands, from a base made before
+    // (width 0).
     struct Ahead {
         PerSprite* sprite;
         int entry;
         Bitmap* base;
         int width, height;
         float k;
-        std::optional<Bitmap> made;
+        std::optional<Bitmap> made;  // a base
         std::string error;
+        std::vector<uint32_t> argb;  // an entry's texture, as the texture takes it
+        bool opaque = false;
+        std::vector<Stretched> bands;
+        bool ok = false;
     };
 
     SDL_Renderer* renderer_;

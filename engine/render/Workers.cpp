@@ -44,16 +44,6 @@ constexpr unsigned kMaxThreads = 15;
 
 class Pool {
 public:
-    ~Pool() {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_all();
-        if (starter_.joinable()) starter_.join();
-        for (std::thread& t : threads_) t.join();
-    }
-
     static int Threads() {
         return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads + 1) - 1);
     }
@@ -108,8 +98,7 @@ private:
     void Work() {
         std::unique_lock lock(mutex_);
         for (;;) {
-            wake_.wait(lock, [this] { return stop_ || (job_ && next_ < count_); });
-            if (stop_) return;
+            wake_.wait(lock, [this] { return job_ && next_ < count_; });
             RunOne(lock);
         }
     }
@@ -120,11 +109,12 @@ private:
     std::vector<std::thread> threads_;
     const std::function<void(int)>* job_ = nullptr;
     int count_ = 0, next_ = 0, left_ = 0;
-    bool started_ = false, stop_ = false;
+    bool started_ = false;
 };
 
+// Never destroyed: the threads end with the process, which then need not wake and join each.
 Pool& ThePool() {
-    static Pool pool;
+    static Pool& pool = *new Pool;
     return pool;
 }
 

@@ -607,6 +607,34 @@ TEST_F(RendererTest, TextsRasterisedAheadDrawAsTextsDrawnInTurn) {
     EXPECT_EQ(ahead->renderer().stats().texts, 6);
 }
 
+// A screenshot's first frame also stretches its sliced sprites on the worker threads, from bases
+// drawn there: sizes sharing a base, a wide bar, and the rows in view of a tall panel draw what a
+// frame making them one by one draws.
+TEST_F(RendererTest, SlicedSpritesStretchedAheadDrawAsSpritesMadeInTurn) {
+    Input::SetScreenSize({540, 960});
+    GameObject* canvas = NewCanvas();
+    NewImage("Tall", canvas, {0, -1200}, {1000, 3000})->SetSpritePath("Atlas/ui/panel_wood");  // 1500 rows, 660 in view
+    NewImage("Bar", canvas, {0, 800}, {860, 64})->SetSpritePath("Atlas/ui/bar_bg");
+    for (int i = 0; i < 3; ++i) {
+        Image* button = NewImage("Button", canvas, {-300.0f + 300.0f * static_cast<float>(i), 500},
+                                 {180.0f + 80.0f * static_cast<float>(i), 120.0f + 30.0f * static_cast<float>(i)});
+        button->SetSpritePath("Atlas/ui/button_orange");
+    }
+    NewImage("Coin", canvas, {0, 300}, {160, 160})->SetSpritePath("Atlas/ui/coin");
+    auto ahead = Frame();  // no budget: made ahead
+    OffscreenTarget inTurn(540, 960);
+    ASSERT_TRUE(inTurn.ok());
+    inTurn.renderer().SetSpritePixelBudget(1L << 40);  // a budget: nothing is made ahead
+    inTurn.Draw();
+    int differing = 0;
+    for (int y = 0; y < 960; ++y)
+        for (int x = 0; x < 540; ++x) differing += !(ahead->Pixel(x, y) == inTurn.Pixel(x, y));
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(ahead->renderer().stats().images, 6);
+    EXPECT_EQ(ahead->renderer().sprites().cachedTextures(), inTurn.renderer().sprites().cachedTextures());
+    EXPECT_EQ(Log::Count(LogLevel::Error), 0u);
+}
+
 // Scene objects seen by an interface camera (a burst flying to the coin counter) draw over the
 // canvases; the factory camera's objects draw under them.
 TEST_F(RendererTest, InterfaceCameraObjectsDrawOverCanvases) {

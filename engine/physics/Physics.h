@@ -42,6 +42,8 @@ private:
 
     friend class Collider;
     friend class Rigidbody;
+    friend class Transform;
+    friend class Scene;
     static void Register(Collider* c);
     static void Unregister(Collider* c);
     // Drops the collider's overlaps now, so that the next step sees it as new.
@@ -51,8 +53,6 @@ private:
     static void Wake(Collider* c);
     // The same for every collider on the transform's object (it moved, turned, scaled or is being
     // destroyed).
-    friend class Transform;
-    friend class Scene;
     static void Wake(const Transform& t);
     static void Register(Rigidbody* b);
     static void Unregister(Rigidbody* b);

@@ -121,19 +121,21 @@ Vec3 SplinePath::Evaluate(double fraction) const {
 // The last sample at or before `distance` (that upper_bound finds, less one), walking from `near`
 // when it is close.
 std::size_t SplinePath::SampleBefore(double distance, std::size_t near) const {
-    constexpr std::size_t kWalk = 8;
+    // A few steps from `near` either way, then the binary search.
+    constexpr int kWalk = 8;
     std::size_t i = std::min(near, lengths_.size() - 1);
-    if (lengths_[i] <= distance) {
-        for (std::size_t steps = 0; i + 1 < lengths_.size() && lengths_[i + 1] <= distance; ++i)
-            if (++steps > kWalk) return static_cast<std::size_t>(std::upper_bound(lengths_.begin() + static_cast<std::ptrdiff_t>(i), lengths_.end(), distance) - lengths_.begin()) - 1;
-        return i;
-    }
-    for (std::size_t steps = 0; i > 0 && lengths_[i - 1] > distance; --i)
-        if (++steps > kWalk) {
-            auto it = std::upper_bound(lengths_.begin(), lengths_.begin() + static_cast<std::ptrdiff_t>(i), distance);
-            return it == lengths_.begin() ? 0 : static_cast<std::size_t>(it - lengths_.begin()) - 1;
+    for (int step = 0; step < kWalk; ++step) {
+        if (lengths_[i] > distance) {
+            if (i == 0) return 0;
+            --i;
+        } else if (i + 1 < lengths_.size() && lengths_[i + 1] <= distance) {
+            ++i;
+        } else {
+            return i;
         }
-    return i == 0 ? 0 : i - 1;
+    }
+    const auto after = std::upper_bound(lengths_.begin(), lengths_.end(), distance);
+    return after == lengths_.begin() ? 0 : static_cast<std::size_t>(after - lengths_.begin()) - 1;
 }
 
 Vec3 SplinePath::EvaluateNear(double fraction, std::size_t& near) const {

@@ -358,22 +358,30 @@ Opened OpenDatabase(const fs::path& file, PreferenceStore::Journal journal) {
         if (rc != SQLITE_OK) opened.problem = std::string("setting it up failed: ") + sqlite3_errmsg(opened.db);
         return rc == SQLITE_OK;
     };
-    if (!memory && journal == PreferenceStore::Journal::Rollback) {
+    // The journal mode SQLite reports after the switch (it keeps the old one when it cannot);
+    // empty with opened.problem set when the statement failed.
+    auto switchJournal = [&](const char* sql) -> std::string {
         Statement mode;
-        rc = sqlite3_prepare_v2(opened.db, "PRAGMA journal_mode=DELETE", -1, &mode.stmt, nullptr);
+        rc = sqlite3_prepare_v2(opened.db, sql, -1, &mode.stmt, nullptr);
         if (rc == SQLITE_OK) rc = sqlite3_step(mode.stmt);
-        if (rc != SQLITE_ROW) return giveUp(std::string("setting it up failed: ") + sqlite3_errmsg(opened.db), Fault::Unusable);
-        if (!EqualsIgnoreCase(ColumnText(mode.stmt, 0), "delete"))
+        if (rc != SQLITE_ROW) {
+            opened.problem = std::string("setting it up failed: ") + sqlite3_errmsg(opened.db);
+            return {};
+        }
+        return ColumnText(mode.stmt, 0);
+    };
+    if (!memory && journal == PreferenceStore::Journal::Rollback) {
+        const std::string mode = switchJournal("PRAGMA journal_mode=DELETE");
+        if (mode.empty()) return giveUp(opened.problem, Fault::Unusable);
+        if (!EqualsIgnoreCase(mode, "delete"))
             return giveUp("its journal cannot be switched to a rollback journal", Fault::Unusable);
     } else if (!memory) {
         // Set before the journal mode, which writes the new file's first page; a save that has
         // pages keeps its size.
         if (!opened.hasTable && !exec(kNewSavePageSize)) return giveUp(opened.problem, Fault::Unusable);
-        Statement wal;
-        rc = sqlite3_prepare_v2(opened.db, "PRAGMA journal_mode=WAL", -1, &wal.stmt, nullptr);
-        if (rc == SQLITE_OK) rc = sqlite3_step(wal.stmt);
-        if (rc != SQLITE_ROW) return giveUp(std::string("setting it up failed: ") + sqlite3_errmsg(opened.db), Fault::Unusable);
-        if (!EqualsIgnoreCase(ColumnText(wal.stmt, 0), "wal"))
+        const std::string mode = switchJournal("PRAGMA journal_mode=WAL");
+        if (mode.empty()) return giveUp(opened.problem, Fault::Unusable);
+        if (!EqualsIgnoreCase(mode, "wal"))
             return giveUp("its journal cannot be switched to write-ahead logging", Fault::Unusable);
         const std::string limit = "PRAGMA journal_size_limit=" + std::to_string(kJournalLimitBytes);
         if (!exec(limit.c_str())) return giveUp(opened.problem, Fault::Unusable);

@@ -42,6 +42,20 @@ bool Bluish(Rgba8 p) { return p.b > 120 && p.r < 60; }
 bool Black(Rgba8 p) { return p.r < 8 && p.g < 8 && p.b < 8; }
 bool White(Rgba8 p) { return p.r > 245 && p.g > 245 && p.b > 245; }
 
+// Two frames of one size side by side: the pixels that differ, and those of `a` with red ink.
+struct Compared {
+    int differing = 0, inked = 0;
+};
+Compared Compare(const OffscreenTarget& a, const OffscreenTarget& b) {
+    Compared c;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            c.differing += !(a.Pixel(x, y) == b.Pixel(x, y));
+            c.inked += a.Pixel(x, y).r > 128;
+        }
+    return c;
+}
+
 class RendererTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -324,14 +338,9 @@ TEST_F(RendererTest, TextIsTheSameWhicheverFaceDrawsIt) {
     for (std::size_t i = 0; i < widgets.size(); ++i) widgets[i]->SetText(texts[i].text);
     own.Draw();
 
-    int differing = 0, inked = 0;
-    for (int y = 0; y < 960; ++y)
-        for (int x = 0; x < 540; ++x) {
-            differing += !(shared->Pixel(x, y) == own.Pixel(x, y));
-            inked += shared->Pixel(x, y).r > 128;
-        }
-    EXPECT_GT(inked, 2000);
-    EXPECT_EQ(differing, 0);
+    const Compared c = Compare(*shared, own);
+    EXPECT_GT(c.inked, 2000);
+    EXPECT_EQ(c.differing, 0);
 }
 
 // Fill amounts cut images: horizontal from either side, vertical, and radial from the bottom
@@ -444,10 +453,7 @@ TEST_F(RendererTest, ATallPanelIsMadeWhereItShowsAndLooksTheSameAsItSlidesIn) {
         sliding.Draw();
         EXPECT_EQ(sliding.renderer().sprites().cachedTextures(), 1u) << "the cell below the screen is not made";
         auto fresh = Frame();
-        int differing = 0;
-        for (int py = 0; py < 960; ++py)
-            for (int px = 0; px < 540; ++px) differing += !(sliding.Pixel(px, py) == fresh->Pixel(px, py));
-        EXPECT_EQ(differing, 0) << "panel at " << y;
+        EXPECT_EQ(Compare(sliding, *fresh).differing, 0) << "panel at " << y;
     }
     // Now in the middle: its wood face shows inside the frame.
     EXPECT_FALSE(Black(sliding.Pixel(270, 480)));
@@ -596,14 +602,9 @@ TEST_F(RendererTest, TextsRasterisedAheadDrawAsTextsDrawnInTurn) {
     ASSERT_TRUE(inTurn.ok());
     inTurn.renderer().SetSpritePixelBudget(1L << 40);  // a budget: nothing is drawn ahead
     inTurn.Draw();
-    int differing = 0, inked = 0;
-    for (int y = 0; y < 300; ++y)
-        for (int x = 0; x < 300; ++x) {
-            differing += !(ahead->Pixel(x, y) == inTurn.Pixel(x, y));
-            inked += ahead->Pixel(x, y).r > 128;
-        }
-    EXPECT_GT(inked, 1500);
-    EXPECT_EQ(differing, 0);
+    const Compared c = Compare(*ahead, inTurn);
+    EXPECT_GT(c.inked, 1500);
+    EXPECT_EQ(c.differing, 0);
     EXPECT_EQ(ahead->renderer().stats().texts, 6);
 }
 
@@ -626,10 +627,7 @@ TEST_F(RendererTest, SlicedSpritesStretchedAheadDrawAsSpritesMadeInTurn) {
     ASSERT_TRUE(inTurn.ok());
     inTurn.renderer().SetSpritePixelBudget(1L << 40);  // a budget: nothing is made ahead
     inTurn.Draw();
-    int differing = 0;
-    for (int y = 0; y < 960; ++y)
-        for (int x = 0; x < 540; ++x) differing += !(ahead->Pixel(x, y) == inTurn.Pixel(x, y));
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(Compare(*ahead, inTurn).differing, 0);
     EXPECT_EQ(ahead->renderer().stats().images, 6);
     EXPECT_EQ(ahead->renderer().sprites().cachedTextures(), inTurn.renderer().sprites().cachedTextures());
     EXPECT_EQ(Log::Count(LogLevel::Error), 0u);

@@ -36,7 +36,11 @@ public:
     // Writes the last frame as PNG; false with a message naming the file when it cannot.
     bool SavePng(const std::filesystem::path& file, std::string& error) const;
 
-    Renderer& renderer() { return *renderer_; }
+    // Once the work readying the target is done: its text faces open on the worker threads.
+    Renderer& renderer() {
+        FinishReady();
+        return *renderer_;
+    }
 
 private:
     // Waits for the memory made ready on the worker threads and hands the heap to the allocator.

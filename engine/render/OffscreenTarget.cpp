@@ -153,10 +153,13 @@ bool OffscreenTarget::SavePng(const std::filesystem::path& file, std::string& er
 
 namespace {
 // The screenshot target outlives each screenshot, so the sprites and texts it has drawn are drawn
-// only once per process (and size). Dropped when the world is reset; left to the system at exit.
+// only once per process (and size). Dropped when the world is reset, unless the process is about
+// to end: then it is left to the system, which takes it back at once.
 OffscreenTarget* g_shots = nullptr;
+bool g_leaveToExit = false;
 
 void DropShots() {
+    if (g_leaveToExit) return;  // kept where it is: still reachable, not a leak
     delete g_shots;
     g_shots = nullptr;
 }
@@ -180,6 +183,11 @@ OffscreenTarget* Shots(std::string& error) {
 }
 
 }  // namespace
+
+void LeaveScreenshotsToExit() {
+    Workers::Wait();  // what they were readying it with is done
+    g_leaveToExit = true;
+}
 
 void ReadyScreenshot() {
     std::string ignored;  // SaveScreenshot reports it

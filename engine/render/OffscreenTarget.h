@@ -65,4 +65,8 @@ bool SaveScreenshot(const std::filesystem::path& file, std::string& error);
 // caller goes on (a run before its screenshot plays the game meanwhile). Nothing when it is ready.
 void ReadyScreenshot();
 
+// For a process about to end: the screenshot target is not torn down (its textures, faces and
+// memory freed one by one) when the world ends, but left to the system.
+void LeaveScreenshotsToExit();
+
 }  // namespace engine::render

@@ -127,6 +127,7 @@ int main(int argc, char** argv) {
             status = 2;
         }
     }
+    engine::render::LeaveScreenshotsToExit();
     const int saved = Game::Shutdown();
     return status != 0 ? status : saved;
 }

@@ -16,6 +16,7 @@
 #include "engine/render/Png.h"
 #endif
 #include "engine/render/Renderer.h"
+#include "engine/render/TextRenderer.h"
 #include "engine/render/Workers.h"
 
 namespace engine::render {
@@ -47,16 +48,31 @@ OffscreenTarget::OffscreenTarget(int width, int height) : width_(width), height_
         error_ = "bad frame size " + std::to_string(width) + "x" + std::to_string(height);
         return;
     }
+    const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    pixels_.reset(new uint32_t[pixels]);
+    surface_ = SDL_CreateRGBSurfaceWithFormatFrom(pixels_.get(), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface_) {
+        error_ = std::string("cannot make a frame in memory: ") + SDL_GetError();
+        return;
+    }
+    sdl_ = SDL_CreateSoftwareRenderer(surface_);
+    if (!sdl_) {
+        error_ = std::string("cannot start the software renderer: ") + SDL_GetError();
+        return;
+    }
+    renderer_ = std::make_unique<Renderer>(sdl_);
+    // A screenshot shows every sprite at its proper size at once.
+    renderer_->SetSpritePixelBudget(-1);
+
     // A frame's memory is new to the process, and the system hands it out page by page on first
     // touch, slowly: a large one is touched on the worker threads side by side. So is the heap the
     // first frame draws with on this thread (its textures, the scene's buffers: 2.5 MiB at
     // 540x960, 5 at 1080x1920), made ready here and given back to the allocator for it, and so
-    // are the PNG writer's compressors. That goes on while the caller does other work, up to the
-    // first Draw.
-    const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    // are the PNG writer's compressors and the text faces (opening one and hinting its first
+    // glyph is the longest part of the first frame's text). That goes on while the caller does
+    // other work, up to the first Draw.
     const std::size_t heapWanted = pixels * 2 + (2u << 20);
     heap_ = ReadyHeap(heapWanted);
-    pixels_.reset(new uint32_t[pixels]);
     const std::size_t heapBytes = heap_ ? heapWanted : 0;
     const std::size_t bytes = pixels * 4 + heapBytes;
     const int slices = static_cast<int>(std::clamp<std::size_t>(bytes / (1 << 20), 1, Workers::Count()));
@@ -66,7 +82,11 @@ OffscreenTarget::OffscreenTarget(int width, int height) : width_(width), height_
     const int compressors = ReadyPng(width, height);
 #endif
     ready_ = [this, bytes, slices, pixels](int i) {
-        if (i >= slices) {
+        if (i == 0) {  // the longest piece, first
+            renderer_->texts().OpenFaces();
+            return;
+        }
+        if (--i >= slices) {
 #ifndef FORGEWORKS_NO_PNG_WRITER
             ReadyPngPiece(i - slices);
 #endif
@@ -84,20 +104,7 @@ OffscreenTarget::OffscreenTarget(int width, int height) : width_(width), height_
             }
         }
     };
-    Workers::Begin(slices + compressors, ready_);
-    surface_ = SDL_CreateRGBSurfaceWithFormatFrom(pixels_.get(), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888);
-    if (!surface_) {
-        error_ = std::string("cannot make a frame in memory: ") + SDL_GetError();
-        return;
-    }
-    sdl_ = SDL_CreateSoftwareRenderer(surface_);
-    if (!sdl_) {
-        error_ = std::string("cannot start the software renderer: ") + SDL_GetError();
-        return;
-    }
-    renderer_ = std::make_unique<Renderer>(sdl_);
-    // A screenshot shows every sprite at its proper size at once.
-    renderer_->SetSpritePixelBudget(-1);
+    Workers::Begin(1 + slices + compressors, ready_);
 }
 
 OffscreenTarget::~OffscreenTarget() {
@@ -146,10 +153,13 @@ bool OffscreenTarget::SavePng(const std::filesystem::path& file, std::string& er
 
 namespace {
 // The screenshot target outlives each screenshot, so the sprites and texts it has drawn are drawn
-// only once per process (and size). Dropped when the world is reset; left to the system at exit.
+// only once per process (and size). Dropped when the world is reset, unless the process is about
+// to end: then it is left to the system, which takes it back at once.
 OffscreenTarget* g_shots = nullptr;
+bool g_leaveToExit = false;
 
 void DropShots() {
+    if (g_leaveToExit) return;  // kept where it is: still reachable, not a leak
     delete g_shots;
     g_shots = nullptr;
 }
@@ -173,6 +183,11 @@ OffscreenTarget* Shots(std::string& error) {
 }
 
 }  // namespace
+
+void LeaveScreenshotsToExit() {
+    Workers::Wait();  // what they were readying it with is done
+    g_leaveToExit = true;
+}
 
 void ReadyScreenshot() {
     std::string ignored;  // SaveScreenshot reports it

@@ -36,7 +36,11 @@ public:
     // Writes the last frame as PNG; false with a message naming the file when it cannot.
     bool SavePng(const std::filesystem::path& file, std::string& error) const;
 
-    Renderer& renderer() { return *renderer_; }
+    // Once the work readying the target is done: its text faces open on the worker threads.
+    Renderer& renderer() {
+        FinishReady();
+        return *renderer_;
+    }
 
 private:
     // Waits for the memory made ready on the worker threads and hands the heap to the allocator.
@@ -60,5 +64,9 @@ bool SaveScreenshot(const std::filesystem::path& file, std::string& error);
 // worker threads start, and touch its memory and make the PNG writer's compressors while the
 // caller goes on (a run before its screenshot plays the game meanwhile). Nothing when it is ready.
 void ReadyScreenshot();
+
+// For a process about to end: the screenshot target is not torn down (its textures, faces and
+// memory freed one by one) when the world ends, but left to the system.
+void LeaveScreenshotsToExit();
 
 }  // namespace engine::render

@@ -23,7 +23,7 @@ constexpr int kLevel = 1;
 // Bands of rows are compressed side by side on the worker threads, a few per thread, so a thread
 // that wakes late takes fewer; a band of less than this many bytes is not worth its stream's
 // restart.
-constexpr std::size_t kMinBandBytes = 128 * 1024;
+constexpr std::size_t kMinBandBytes = 48 * 1024;
 constexpr int kBandsPerThread = 2;
 // Rows are turned into PNG's layout this many bytes at a time, so no copy of the frame is made.
 constexpr std::size_t kChunkBytes = 32 * 1024;

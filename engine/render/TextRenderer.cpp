@@ -214,11 +214,17 @@ void TextRenderer::Ahead(const std::string& text, const TextStyle& style) {
     wanted_.push_back({std::move(key), text, style});
 }
 
-void TextRenderer::RunAhead() {
+void TextRenderer::OpenFaces() {
     if (!available()) return;
-    // Plain in both weights (the interface), bold with a rim (the scene's labels).
+    // Plain in both weights (the interface), bold with a rim (the scene's labels). Open already,
+    // they are only looked up.
     for (const auto& [bold, rim] : {std::pair{false, 0}, std::pair{true, 0}, std::pair{true, 1}})
         if (TTF_Font* f = Font(16, bold, rim)) SDL_FreeSurface(TTF_RenderUTF8_Blended(f, "0", SDL_Color{255, 255, 255, 255}));
+}
+
+void TextRenderer::RunAhead() {
+    if (!available()) return;
+    OpenFaces();
     for (const Wanted& w : wanted_) {
         Drawn d{w.key, nullptr, 0};
         d.surface = Rasterise(w.text, w.style, d.pixelSize);

@@ -53,6 +53,9 @@ public:
     // face on its first glyph) and rasterises the listed runs, on any thread while nothing else
     // uses this renderer's text; `FinishAhead`, on the drawing thread, makes their textures.
     void Ahead(const std::string& text, const TextStyle& style);
+    // The first part of RunAhead, on its own: a screenshot's target opens the faces while the game
+    // still runs up to the picture.
+    void OpenFaces();
     void RunAhead();
     void FinishAhead();
     bool available() const { return fontPath_[0].size() > 0; }

@@ -61,8 +61,9 @@ private:
 bool SaveScreenshot(const std::filesystem::path& file, std::string& error);
 
 // Readies the target SaveScreenshot will draw into for the game's screen size, as it is now: the
-// worker threads start, and touch its memory and make the PNG writer's compressors while the
-// caller goes on (a run before its screenshot plays the game meanwhile). Nothing when it is ready.
+// worker threads start, and touch its memory, make the PNG writer's compressors and open its text
+// faces while the caller goes on (a run before its screenshot plays the game meanwhile). Nothing
+// when it is ready.
 void ReadyScreenshot();
 
 // For a process about to end: the screenshot target is not torn down (its textures, faces and

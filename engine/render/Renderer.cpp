@@ -234,7 +234,7 @@ void Renderer::DrawFrame() {
     if (!cameras.empty())
         for (const Transform* root : Scene::Current().roots()) CollectScene(root, Affine::Identity());
     // The first frame of a renderer that may make everything at once (a screenshot's) makes its
-    // sprites and readies its text faces on the worker threads while the scene is drawn.
+    // sprites and rasterises its texts on the worker threads while the scene is drawn.
     if (frames_++ == 0 && sprites_->pixelBudget() < 0) PrepareAhead(cameras);
     clear_ = clear;
     firstCamera_ = true;
